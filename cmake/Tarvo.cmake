@@ -1,0 +1,23 @@
+# tarvo_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+# One Qt Test program per library or subject, registered with ctest and run offscreen.
+function(tarvo_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARVO_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_APP_DIR=${TARVO_APP_DIR};ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
+# tarvo_add_program(name sources...) : an executable placed in the program folder.
+function(tarvo_program_output target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVO_APP_DIR})
+endfunction()
