@@ -1,0 +1,57 @@
+#pragma once
+// Registry of stored procedures. Bodies live in database/procedures and register themselves here;
+// the engine dispatches every call form ("exec name args", a bare "name args", sp_executesql,
+// callProcedure) to the registry, case-insensitively, inside one transaction per call.
+
+#include "connection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvo::db {
+
+struct ProcedureParam {
+    enum class Kind { Int, Decimal, Text, DateTime, Bytes };
+    QString name; // without "@", e.g. "carno"
+    Kind kind = Kind::Text;
+    int width = 0; // declared width of text parameters; longer text is refused with an error
+};
+
+// Arguments of one call, already matched to the declared parameters (positional calls by order,
+// named calls by name, case-insensitively). Missing parameters are null.
+class ProcedureArgs {
+public:
+    ProcedureArgs() = default;
+    ProcedureArgs(QList<ProcedureParam> params, QList<Value> values)
+        : m_params(std::move(params))
+        , m_values(std::move(values)) {}
+    // Throws tarvo::Error for an undeclared name.
+    const Value& operator[](QStringView name) const;
+    const QList<Value>& values() const { return m_values; }
+
+private:
+    QList<ProcedureParam> m_params;
+    QList<Value> m_values;
+};
+
+using ProcedureBody = std::function<ProcedureResult(Connection&, const ProcedureArgs&)>;
+
+struct ProcedureDef {
+    QString name;
+    QList<ProcedureParam> params;
+    ProcedureBody body;
+};
+
+// Registers (or replaces) a procedure for every connection of the process.
+void registerProcedure(ProcedureDef def);
+// Null when there is no such procedure (lookup is case-insensitive).
+const ProcedureDef* findProcedure(QStringView name);
+
+// Tables a file must hold to be accepted by RESTORE (set by the schema).
+void setRequiredTables(const QStringList& tables);
+QStringList requiredTables();
+
+} // namespace tarvo::db
