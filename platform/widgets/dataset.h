@@ -36,7 +36,7 @@ public:
     bool locate(const QString& field, const QVariant& value);
 
 signals:
-    void reset();                   // opened, closed or reloaded: everything may have changed
+    void reset(); // opened, closed or reloaded: everything may have changed
     void currentRowChanged(int row);
     void valueChanged(int row, int field);
 
