@@ -50,7 +50,7 @@ QStringList RunningProcessNames() {
     QDir proc(QStringLiteral("/proc"));
     if (!proc.exists() || !proc.isReadable())
         throw Error(QStringLiteral("Oops...") +
-                    QString::fromLocal8Bit(std::strerror(errno ? errno : ENOENT)));
+                    QString::fromLocal8Bit(std::strerror(proc.exists() ? EACCES : ENOENT)));
     QStringList names;
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {

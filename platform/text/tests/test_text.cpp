@@ -292,26 +292,30 @@ void TestText::iniRefusesLineBreaks() {
 void TestText::pinyinText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("initials");
-    QTest::newRow("驱动型式") << QStringLiteral("驱动型式") << "QDXS";
-    QTest::newRow("燃油类别") << QStringLiteral("燃油类别") << "RYLB";
-    QTest::newRow("维修类别") << QStringLiteral("维修类别") << "WXLB";
-    QTest::newRow("评定等级") << QStringLiteral("评定等级") << "PDDJ";
-    QTest::newRow("事故性质") << QStringLiteral("事故性质") << "SGXZ";
-    QTest::newRow("发动机型号") << QStringLiteral("发动机型号") << "FDJXH";
-    QTest::newRow("A1 and chinese") << QStringLiteral("A1车辆b") << "A1CLb";
-    QTest::newRow("ascii as it is") << QStringLiteral("ab-1 ()") << "ab-1 ()";
-    QTest::newRow("second level gives nothing") << QStringLiteral("亳州") << "Z";
-    QTest::newRow("full-width symbols give nothing") << QStringLiteral("车（Ａ）·") << "C";
+    QTest::addColumn<bool>("sameAsByteWalk"); // the text holds only ASCII and GB2312 characters
+    QTest::newRow("驱动型式") << QStringLiteral("驱动型式") << "QDXS" << true;
+    QTest::newRow("燃油类别") << QStringLiteral("燃油类别") << "RYLB" << true;
+    QTest::newRow("维修类别") << QStringLiteral("维修类别") << "WXLB" << true;
+    QTest::newRow("评定等级") << QStringLiteral("评定等级") << "PDDJ" << true;
+    QTest::newRow("事故性质") << QStringLiteral("事故性质") << "SGXZ" << true;
+    QTest::newRow("发动机型号") << QStringLiteral("发动机型号") << "FDJXH" << true;
+    QTest::newRow("A1 and chinese") << QStringLiteral("A1车辆b") << "A1CLb" << true;
+    QTest::newRow("ascii as it is") << QStringLiteral("ab-1 ()") << "ab-1 ()" << true;
+    QTest::newRow("second level gives nothing") << QStringLiteral("亳州") << "Z" << true;
+    QTest::newRow("full-width symbols give nothing") << QStringLiteral("车（Ａ）·") << "C" << true;
     // Outside GB2312's pairs the character itself is kept, and the next character is unharmed.
-    QTest::newRow("gbk only char kept") << QStringLiteral("王堃明") << QStringLiteral("W堃M");
-    QTest::newRow("4-byte char kept") << QStringLiteral("车𠀀辆") << QStringLiteral("C𠀀L");
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("gbk only char kept") << QStringLiteral("王堃明") << QStringLiteral("W堃M") << false;
+    QTest::newRow("4-byte char kept") << QStringLiteral("车𠀀辆") << QStringLiteral("C𠀀L") << false;
+    QTest::newRow("empty") << QString() << QString() << true;
 }
 
 void TestText::pinyinText() {
     QFETCH(QString, text);
     QFETCH(QString, initials);
+    QFETCH(bool, sameAsByteWalk);
     QCOMPARE(GetPinyinInitials(text), initials);
+    if (sameAsByteWalk)
+        QCOMPARE(QString::fromLatin1(GetPinyinInitials(toGbk(text))), initials);
 }
 
 void TestText::pinyinBytes_data() {
