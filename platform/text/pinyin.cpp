@@ -98,7 +98,7 @@ QString GetPinyinInitials(const QString& text) {
             out += ch;
             continue;
         }
-        const QByteArray bytes = isGbkCharacter(ch) ? toGbk(ch) : QByteArray();
+        const QByteArray bytes = toGbk(ch); // "?" for a character outside GBK
         if (bytes.size() == 2 &&
             isPair(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]))) {
             if (const char letter = pinyinInitialOfZonePosition(
