@@ -1,0 +1,71 @@
+#pragma once
+// Writes tables as Excel 97-2003 workbooks (.xls, BIFF8 inside a compound document).
+//
+// Layout of a written workbook: every sheet starts with a bold header row of captions, followed by
+// one row per record. A sheet holds 65,536 rows including its header; further records continue on
+// "Sheet2", "Sheet3", ..., each of which repeats the header. Text longer than 32,767 UTF-16 units
+// is cut there (one unit earlier when the cut would split a surrogate pair). Dates become real date
+// cells: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when the value carries a time of day.
+//
+// Failures (a device that is not writable, a write error, more than 256 columns) throw tarvo::Error.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QIODevice;
+
+namespace tarvo::xls {
+
+inline constexpr int MaxRowsPerSheet = 65536;
+inline constexpr int MaxColumns = 256;
+inline constexpr int MaxTextLength = 32767;
+
+// One cell value as the writer understands it.
+class Cell {
+public:
+    enum class Kind { Empty, Number, Text, Date };
+
+    Cell() = default;
+    static Cell number(double value);
+    // An empty text is an empty cell.
+    static Cell text(const QString& value);
+    // An invalid date-time is an empty cell; dates before 1900-03-01 are written as text.
+    static Cell date(const QDateTime& value);
+
+    Kind kind() const { return m_kind; }
+    double numberValue() const { return m_number; }
+    const QString& textValue() const { return m_text; }
+    const QDateTime& dateValue() const { return m_date; }
+
+private:
+    Kind m_kind = Kind::Empty;
+    double m_number = 0;
+    QString m_text;
+    QDateTime m_date;
+};
+
+// Null -> empty; integers and floating point -> number (NaN and infinities as text);
+// QDate/QDateTime -> date; anything else -> its text.
+Cell cellFromVariant(const QVariant& value);
+
+// Rows are pulled one cell at a time, so a large grid is never copied before writing.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual QStringList header() const = 0;
+    virtual int rowCount() const = 0;
+    virtual Cell cell(int row, int column) const = 0;
+};
+
+// Writes the workbook to an open, writable device, sequentially (no seeking).
+void writeWorkbook(QIODevice& device, const RowSource& source);
+// Convenience for small tables; cells are converted with cellFromVariant, missing cells are empty.
+void writeWorkbook(QIODevice& device, const QStringList& header, const QList<QList<QVariant>>& rows);
+
+// Writes the workbook to a file, replacing it only once the whole workbook has been written.
+void saveWorkbook(const QString& fileName, const RowSource& source);
+
+} // namespace tarvo::xls
