@@ -1,0 +1,276 @@
+#include "datasetmodel.h"
+
+#include "dataset.h"
+#include "displayformat.h"
+
+#include <QCollator>
+#include <QDateTime>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace tarvo::widgets {
+
+namespace {
+
+const QString indicator = QStringLiteral("▶");
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DataSetModel::DataSetModel(QObject* parent)
+    : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(DataSet* dataSet) {
+    if (m_dataSet == dataSet) {
+        return;
+    }
+    beginResetModel();
+    if (m_dataSet) {
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    }
+    m_dataSet = dataSet;
+    if (m_dataSet) {
+        connect(m_dataSet, &DataSet::reset, this, &DataSetModel::onReset);
+        connect(m_dataSet, &DataSet::valueChanged, this, &DataSetModel::onValueChanged);
+        connect(m_dataSet, &DataSet::currentRowChanged, this, &DataSetModel::onCurrentRowChanged);
+        connect(m_dataSet, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
+    }
+    resolveFields();
+    buildOrder();
+    m_markedRow = -1;
+    endResetModel();
+}
+
+void DataSetModel::setColumns(const QList<GridColumn>& columns) {
+    beginResetModel();
+    m_columns = columns;
+    if (m_sortColumn >= m_columns.size()) {
+        m_sortColumn = -1;
+    }
+    resolveFields();
+    buildOrder();
+    endResetModel();
+}
+
+void DataSetModel::resolveFields() {
+    m_fields.clear();
+    for (const GridColumn& column : m_columns) {
+        m_fields.append(m_dataSet ? m_dataSet->fieldIndex(column.field) : -1);
+    }
+}
+
+int DataSetModel::fieldOf(int column) const {
+    return column >= 0 && column < m_fields.size() ? m_fields[column] : -1;
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_dataSet || !m_dataSet->isOpen()) {
+        return 0;
+    }
+    return m_dataSet->rowCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int DataSetModel::dataRow(int viewRow) const {
+    if (viewRow < 0 || viewRow >= rowCount()) {
+        return -1;
+    }
+    return m_order.empty() ? viewRow : m_order[size_t(viewRow)];
+}
+
+int DataSetModel::viewRow(int dataRow) const {
+    if (dataRow < 0 || dataRow >= rowCount()) {
+        return -1;
+    }
+    return m_inverse.empty() ? dataRow : m_inverse[size_t(dataRow)];
+}
+
+QVariant DataSetModel::rawValue(int viewRow, int column) const {
+    const int row = dataRow(viewRow);
+    const int field = fieldOf(column);
+    if (row < 0 || field < 0) {
+        return {};
+    }
+    return m_dataSet->value(row, field);
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    const GridColumn& column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.tickBox ? QVariant()
+                              : QVariant(formatValue(rawValue(index.row(), index.column()), column.format));
+    case Qt::EditRole:
+        return rawValue(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (column.tickBox) {
+            return rawValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (isNumber(rawValue(index.row(), index.column()))) {
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const int field = fieldOf(index.column());
+    if (m_columns[index.column()].tickBox && field >= 0 && m_dataSet->isEditable(field)) {
+        flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable)) {
+        return false;
+    }
+    const bool checked = value.toInt() == Qt::Checked;
+    // The data set signals valueChanged, which refreshes the cell.
+    return m_dataSet->setValue(dataRow(index.row()), fieldOf(index.column()), checked);
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (orientation == Qt::Horizontal) {
+        return section >= 0 && section < m_columns.size() ? QVariant(m_columns[section].caption) : QVariant();
+    }
+    if (section < 0 || section >= rowCount()) {
+        return {};
+    }
+    return section == m_markedRow ? QVariant(indicator) : QVariant(QString());
+}
+
+void DataSetModel::sort(int column, Qt::SortOrder order) {
+    if (column >= m_columns.size()) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QList<int> persistentDataRows;
+    for (const QModelIndex& index : persistent) {
+        persistentDataRows.append(dataRow(index.row()));
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    buildOrder();
+    QModelIndexList moved;
+    for (int i = 0; i < persistent.size(); ++i) {
+        moved.append(index(viewRow(persistentDataRows[i]), persistent[i].column()));
+    }
+    changePersistentIndexList(persistent, moved);
+    m_markedRow = m_dataSet ? viewRow(m_dataSet->currentRow()) : -1;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DataSetModel::buildOrder() {
+    m_order.clear();
+    m_inverse.clear();
+    const int field = fieldOf(m_sortColumn);
+    const int count = rowCount();
+    if (m_sortColumn < 0 || field < 0 || count == 0) {
+        return;
+    }
+    // One column of values (and text sort keys) while sorting; only the permutation is kept.
+    std::vector<QVariant> values(static_cast<size_t>(count));
+    bool text = false;
+    for (int row = 0; row < count; ++row) {
+        values[size_t(row)] = m_dataSet->value(row, field);
+        text = text || values[size_t(row)].typeId() == QMetaType::QString;
+    }
+    std::vector<std::optional<QCollatorSortKey>> keys;
+    if (text) {
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        keys.reserve(size_t(count));
+        for (const QVariant& v : values) {
+            keys.push_back(v.isNull() ? std::nullopt : std::optional(collator.sortKey(v.toString())));
+        }
+    }
+    const auto less = [&](int a, int b) {
+        const QVariant& va = values[size_t(a)];
+        const QVariant& vb = values[size_t(b)];
+        if (va.isNull() || vb.isNull()) {
+            return va.isNull() && !vb.isNull();
+        }
+        if (text) {
+            return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0;
+        }
+        return QVariant::compare(va, vb) == QPartialOrdering::Less;
+    };
+    m_order.resize(size_t(count));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (m_sortOrder == Qt::AscendingOrder) {
+        std::stable_sort(m_order.begin(), m_order.end(), less);
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return less(b, a); });
+    }
+    m_inverse.resize(size_t(count));
+    for (int view = 0; view < count; ++view) {
+        m_inverse[size_t(m_order[size_t(view)])] = view;
+    }
+}
+
+void DataSetModel::onReset() {
+    beginResetModel();
+    resolveFields();
+    buildOrder();
+    m_markedRow = viewRow(m_dataSet->currentRow());
+    endResetModel();
+}
+
+void DataSetModel::onValueChanged(int row, int field) {
+    const int view = viewRow(row);
+    if (view < 0) {
+        return;
+    }
+    for (int column = 0; column < m_fields.size(); ++column) {
+        if (m_fields[column] == field) {
+            emit dataChanged(index(view, column), index(view, column));
+        }
+    }
+}
+
+void DataSetModel::onCurrentRowChanged(int row) {
+    const int old = m_markedRow;
+    m_markedRow = viewRow(row);
+    for (int section : {old, m_markedRow}) {
+        if (section >= 0 && section < rowCount()) {
+            emit headerDataChanged(Qt::Vertical, section, section);
+        }
+    }
+}
+
+} // namespace tarvo::widgets
