@@ -2,6 +2,7 @@
 // Public interface of the database layer: what DM and tarvo-db talk to.
 // It speaks the system's T-SQL; which engine runs below is not visible here.
 
+#include "platform/text/error.h"
 #include "resultset.h"
 #include "value.h"
 
@@ -38,11 +39,19 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Creates an empty database (application id, sa password) in the data folder; fails when it
+    // exists. The schema is then created through a normal connection.
+    static void createDatabase(const ConnectionParams& params);
+
     // Opens the connection. Throws tarvo::Error (wrong password, missing database, ...).
+    // The database "master" opens the control connection, which runs BACKUP and RESTORE for any
+    // database of the data folder.
     void open(const ConnectionParams& params);
     void close();
     bool isOpen() const;
     const ConnectionParams& params() const;
+    // Changes the password of the sa login of the open database.
+    void changePassword(const QString& newPassword);
 
     // Runs one statement (or a procedure call text, or the restore batch) and returns its rows.
     // Parameters (":Name", "@P1" or "?") are bound by position.
@@ -77,7 +86,10 @@ private:
 // RAII transaction: commits on commit(), rolls back when left without commit.
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : m_c(c) { m_c.begin(); }
+    explicit Transaction(Connection& c)
+        : m_c(c) {
+        m_c.begin();
+    }
     ~Transaction() {
         if (!m_done) {
             try {

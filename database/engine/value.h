@@ -16,14 +16,29 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(int v) : m_type(Type::Integer), m_int(v) {}
-    Value(qint64 v) : m_type(Type::Integer), m_int(v) {}
-    Value(double v) : m_type(Type::Real), m_real(v) {}
-    Value(const QString& v) : m_type(Type::Text), m_text(v) {}
-    Value(const char* v) : m_type(Type::Text), m_text(QString::fromUtf8(v)) {}
-    Value(const QDateTime& v) : m_type(v.isValid() ? Type::DateTime : Type::Null), m_dt(v) {}
-    Value(const QDate& v) : Value(v.isValid() ? QDateTime(v, QTime(0, 0)) : QDateTime()) {}
-    Value(const QByteArray& v) : m_type(Type::Bytes), m_bytes(v) {}
+    Value(int v)
+        : m_type(Type::Integer)
+        , m_int(v) {}
+    Value(qint64 v)
+        : m_type(Type::Integer)
+        , m_int(v) {}
+    Value(double v)
+        : m_type(Type::Real)
+        , m_real(v) {}
+    Value(const QString& v)
+        : m_type(Type::Text)
+        , m_text(v) {}
+    Value(const char* v)
+        : m_type(Type::Text)
+        , m_text(QString::fromUtf8(v)) {}
+    Value(const QDateTime& v)
+        : m_type(v.isValid() ? Type::DateTime : Type::Null)
+        , m_dt(v) {}
+    Value(const QDate& v)
+        : Value(v.isValid() ? QDateTime(v, QTime(0, 0)) : QDateTime()) {}
+    Value(const QByteArray& v)
+        : m_type(Type::Bytes)
+        , m_bytes(v) {}
 
     Type type() const { return m_type; }
     bool isNull() const { return m_type == Type::Null; }

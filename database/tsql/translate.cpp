@@ -1,0 +1,225 @@
+#include "translate.h"
+
+#include "tokenizer.h"
+
+#include "platform/text/error.h"
+
+namespace tarvo::tsql {
+
+namespace {
+
+class SqliteRewriter {
+public:
+    explicit SqliteRewriter(const QString& sql)
+        : m_sql(sql)
+        , m_t(tokenize(sql)) {}
+
+    Translation run() {
+        const int end = statementEnd();
+        int topLimitPos = -1;
+        QString limit;
+        for (int i = 0; i < end; ++i) {
+            const Token& t = m_t[i];
+            switch (t.kind) {
+            case Token::Kind::Space:
+                m_out += t.text;
+                break;
+            case Token::Kind::Comment:
+                m_out += comment(t.text);
+                break;
+            case Token::Kind::String:
+                m_out += quoteLiteral(t.value);
+                break;
+            case Token::Kind::QuotedIdent: {
+                QString name = t.value;
+                name.replace(u'"', QStringLiteral("\"\""));
+                m_out += u'"' + name + u'"';
+                break;
+            }
+            case Token::Kind::Param:
+                m_out += u'?';
+                m_result.paramNames.append(t.value);
+                break;
+            case Token::Kind::Word:
+                if (t.text.startsWith(QStringLiteral("@@"))) {
+                    fail(
+                        QStringLiteral("The system variable %1 is not supported in a statement").arg(t.text));
+                }
+                if (t.isWord(u"top")) {
+                    if (topLimitPos >= 0 || !isFirstSelectColumn(i)) {
+                        fail(QStringLiteral("TOP is supported only at the start of the outer select"));
+                    }
+                    const int n = next(i);
+                    if (n >= end || m_t[n].kind != Token::Kind::Number) {
+                        fail(QStringLiteral("TOP needs a whole number"));
+                    }
+                    limit = m_t[n].text;
+                    topLimitPos = n;
+                    i = n;
+                    break;
+                }
+                i = word(i, end);
+                break;
+            default:
+                m_out += t.text;
+                break;
+            }
+        }
+        if (!limit.isEmpty()) {
+            m_out += QStringLiteral(" limit ") + limit;
+        }
+        m_result.sql = m_out;
+        return m_result;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message) const { throw Error(message, m_sql); }
+
+    // Index of the next significant token after i (m_t.size() when none).
+    int next(int i) const {
+        ++i;
+        while (i < m_t.size() && m_t[i].isTrivia()) {
+            ++i;
+        }
+        return i;
+    }
+
+    int prev(int i) const {
+        --i;
+        while (i >= 0 && m_t[i].isTrivia()) {
+            --i;
+        }
+        return i;
+    }
+
+    // End of the first statement; anything after a ";" other than blanks, comments and further
+    // ";" is a second statement and refused.
+    int statementEnd() const {
+        int depth = 0;
+        for (int i = 0; i < m_t.size(); ++i) {
+            const Token& t = m_t[i];
+            if (t.isPunct(u"(")) {
+                ++depth;
+            } else if (t.isPunct(u")")) {
+                --depth;
+            } else if (t.isPunct(u";") && depth <= 0) {
+                for (int k = i + 1; k < m_t.size(); ++k) {
+                    if (!m_t[k].isTrivia() && !m_t[k].isPunct(u";")) {
+                        fail(
+                            QStringLiteral("Only one statement per text is allowed; found more after \";\""));
+                    }
+                }
+                return i;
+            }
+        }
+        return int(m_t.size());
+    }
+
+    bool isFirstSelectColumn(int i) const {
+        const int p = prev(i);
+        if (p < 0) {
+            return false;
+        }
+        const int pp = prev(p);
+        if (m_t[p].isWord(u"select")) {
+            return pp < 0;
+        }
+        return (m_t[p].isWord(u"distinct") || m_t[p].isWord(u"all")) && pp >= 0 &&
+               m_t[pp].isWord(u"select") && prev(pp) < 0;
+    }
+
+    static QString comment(const QString& text) {
+        if (text.startsWith(QStringLiteral("--"))) {
+            return text + u'\n';
+        }
+        // SQLite does not nest block comments: keep the text, defuse inner markers.
+        QString inner = text.mid(2, text.size() - 4);
+        inner.replace(QStringLiteral("/*"), QStringLiteral("/ *"));
+        inner.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+        return QStringLiteral("/*") + inner + QStringLiteral("*/");
+    }
+
+    // Handles a word token at i; returns the index of the last token consumed.
+    int word(int i, int end) {
+        const Token& t = m_t[i];
+        const int paren = next(i);
+        const bool call = paren < end && m_t[paren].isPunct(u"(");
+        if (!call) {
+            m_out += t.text;
+            return i;
+        }
+        if (t.isWord(u"isnull")) {
+            m_out += QStringLiteral("ifnull");
+            return i;
+        }
+        if (t.isWord(u"len")) {
+            m_out += QStringLiteral("ms_len");
+            return i;
+        }
+        if (t.isWord(u"dateadd")) {
+            m_out += t.text + u'(';
+            const int part = next(paren);
+            if (part < end && m_t[part].kind == Token::Kind::Word) {
+                m_out += quoteLiteral(m_t[part].text.toLower());
+                return part;
+            }
+            return paren;
+        }
+        if (t.isWord(u"convert")) {
+            return convert(paren, end);
+        }
+        m_out += t.text;
+        return i;
+    }
+
+    // convert(type, expr[, style]) -> ms_convert('type', expr[, style]); returns the index of the
+    // comma after the type.
+    int convert(int paren, int end) {
+        int k = next(paren);
+        if (k >= end || m_t[k].kind != Token::Kind::Word) {
+            fail(QStringLiteral("convert() needs a data type as its first argument"));
+        }
+        QString type = m_t[k].text.toLower();
+        k = next(k);
+        if (k < end && m_t[k].isPunct(u"(")) {
+            type += u'(';
+            for (k = next(k); k < end && !m_t[k].isPunct(u")"); k = next(k)) {
+                if (m_t[k].kind != Token::Kind::Number && !m_t[k].isPunct(u",")) {
+                    fail(QStringLiteral("convert(): unsupported length of type %1").arg(type));
+                }
+                type += m_t[k].text;
+            }
+            if (k >= end) {
+                fail(QStringLiteral("convert(): unterminated data type"));
+            }
+            type += u')';
+            k = next(k);
+        }
+        static const QStringList textTypes = {QStringLiteral("char"), QStringLiteral("varchar"),
+                                              QStringLiteral("nchar"), QStringLiteral("nvarchar")};
+        const QString base = type.section(u'(', 0, 0);
+        const bool ok = type == QStringLiteral("int") || type == QStringLiteral("bigint") ||
+                        (textTypes.contains(base) && type.contains(u'(') && !type.contains(u','));
+        if (!ok) {
+            fail(QStringLiteral("convert() to %1 is not supported").arg(type));
+        }
+        if (k >= end || !m_t[k].isPunct(u",")) {
+            fail(QStringLiteral("convert() needs an expression after the data type"));
+        }
+        m_out += QStringLiteral("ms_convert(") + quoteLiteral(type) + u',';
+        return k;
+    }
+
+    const QString& m_sql;
+    QList<Token> m_t;
+    QString m_out;
+    Translation m_result;
+};
+
+} // namespace
+
+Translation translateForSqlite(const QString& sql) {
+    return SqliteRewriter(sql).run();
+}
+
+} // namespace tarvo::tsql
