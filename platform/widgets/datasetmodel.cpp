@@ -53,7 +53,7 @@ void DataSetModel::setDataSet(DataSet* dataSet) {
     }
     resolveFields();
     buildOrder();
-    m_markedRow = -1;
+    m_markedRow = m_dataSet ? viewRow(m_dataSet->currentRow()) : -1;
     endResetModel();
 }
 
@@ -113,8 +113,13 @@ QVariant DataSetModel::rawValue(int viewRow, int column) const {
     return m_dataSet->value(row, field);
 }
 
+bool DataSetModel::holds(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this && index.row() < rowCount() &&
+           index.column() < columnCount();
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!holds(index)) {
         return {};
     }
     const GridColumn& column = m_columns[index.column()];
@@ -140,7 +145,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!holds(index)) {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;

@@ -40,6 +40,7 @@ private:
     void onReset();
     void onValueChanged(int row, int field);
     void onCurrentRowChanged(int row);
+    bool holds(const QModelIndex& index) const;
     void resolveFields();
     void buildOrder();
 
