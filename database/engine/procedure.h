@@ -30,6 +30,9 @@ public:
         , m_values(std::move(values)) {}
     // Throws tarvo::Error for an undeclared name.
     const Value& operator[](QStringView name) const;
+    const Value& operator[](const char* name) const {
+        return (*this)[QStringView(QString::fromLatin1(name))];
+    }
     const QList<Value>& values() const { return m_values; }
 
 private:
