@@ -19,6 +19,29 @@ void BiffBuffer::end() {
     m_recordStart = -1;
 }
 
+void BiffBuffer::startChunkIfFull() {
+    if (m_bytes.size() < ChunkSize)
+        return;
+    m_base += m_bytes.size();
+    m_chunks.append(std::move(m_bytes));
+    m_bytes = QByteArray();
+    m_bytes.reserve(ChunkCapacity);
+}
+
+void BiffBuffer::patchU32(qsizetype position, quint32 v) {
+    if (position >= m_base) {
+        qToLittleEndian(v, m_bytes.data() + (position - m_base));
+        return;
+    }
+    for (QByteArray& chunk : m_chunks) {
+        if (position < chunk.size()) {
+            qToLittleEndian(v, chunk.data() + position);
+            return;
+        }
+        position -= chunk.size();
+    }
+}
+
 void BiffBuffer::shortString(QStringView text) {
     Q_ASSERT(text.size() <= 255);
     u8(quint8(text.size()));

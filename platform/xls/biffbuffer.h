@@ -2,6 +2,7 @@
 // Little-endian record writer for the BIFF8 workbook stream (internal to tarvo_xls).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtEndian>
@@ -35,10 +36,15 @@ inline constexpr quint16 Blank = 0x0201;
 inline constexpr quint16 Window2 = 0x023E;
 } // namespace record
 
+// Bytes are kept in chunks of about 1 MB that are never reallocated, so a large sheet costs its
+// own size in memory and no more. A record never straddles two chunks.
 class BiffBuffer {
 public:
-    QByteArray& bytes() { return m_bytes; }
-    qsizetype size() const { return m_bytes.size(); }
+    BiffBuffer() { m_bytes.reserve(ChunkCapacity); }
+
+    // The content, as consecutive pieces.
+    QList<QByteArray> chunks() const { return m_chunks + QList<QByteArray>{m_bytes}; }
+    qsizetype size() const { return m_base + m_bytes.size(); }
 
     // Opens a record; its length is filled in by end().
     void begin(quint16 type);
@@ -47,7 +53,7 @@ public:
     int recordBodySize() const { return int(m_bytes.size() - m_recordStart - 4); }
     int recordSpaceLeft() const { return MaxRecordBody - recordBodySize(); }
     // Position of the open record's header inside the buffer.
-    qsizetype recordStart() const { return m_recordStart; }
+    qsizetype recordStart() const { return m_base + m_recordStart; }
 
     void u8(quint8 v) { m_bytes.append(char(v)); }
     void u16(quint16 v) { append<quint16>(v); }
@@ -59,7 +65,8 @@ public:
     }
     void raw(const char* data, qsizetype size) { m_bytes.append(data, size); }
     void zeros(int count) { m_bytes.append(count, '\0'); }
-    void patchU32(qsizetype position, quint32 v) { qToLittleEndian(v, m_bytes.data() + position); }
+    // Overwrites 4 bytes written earlier, at a position as given by size().
+    void patchU32(qsizetype position, quint32 v);
 
     // Unicode strings with a 1-byte (short) or 2-byte character count and the compression flag;
     // characters are stored as single bytes when every one of them is below U+0100.
@@ -68,6 +75,7 @@ public:
 
     // A whole record with a fixed-size body, written in one go (cells).
     template <int BodySize> void fixedRecord(quint16 type, const unsigned char (&body)[BodySize]) {
+        startChunkIfFull();
         unsigned char head[4];
         qToLittleEndian<quint16>(type, head);
         qToLittleEndian<quint16>(BodySize, head + 2);
@@ -82,8 +90,14 @@ private:
         m_bytes.append(reinterpret_cast<const char*>(le), sizeof(T));
     }
     void characters(QStringView text);
+    void startChunkIfFull();
 
-    QByteArray m_bytes;
+    static constexpr qsizetype ChunkSize = 1 << 20;
+    static constexpr qsizetype ChunkCapacity = ChunkSize + 4 + MaxRecordBody;
+
+    QList<QByteArray> m_chunks; // full chunks
+    QByteArray m_bytes;         // the chunk being filled
+    qsizetype m_base = 0;       // size of the full chunks
     qsizetype m_recordStart = -1;
 };
 

@@ -415,7 +415,7 @@ void writeWorkbook(QIODevice& device, const RowSource& source) {
         writer.write(first, std::min(perSheet, rows - first), s == 0);
     }
     BiffBuffer globals = globalsFor(strings, sheetOffsets);
-    detail::writeCompoundDocument(device, QStringLiteral("Workbook"), {globals.bytes(), sheets.bytes()});
+    detail::writeCompoundDocument(device, QStringLiteral("Workbook"), globals.chunks() + sheets.chunks());
 }
 
 void writeWorkbook(QIODevice& device, const QStringList& header, const QList<QList<QVariant>>& rows) {
@@ -424,7 +424,7 @@ void writeWorkbook(QIODevice& device, const QStringList& header, const QList<QLi
 
 void saveWorkbook(const QString& fileName, const RowSource& source) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw tarvo::Error(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
     writeWorkbook(file, source);
     if (!file.commit())
