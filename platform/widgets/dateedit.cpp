@@ -1,5 +1,8 @@
 #include "dateedit.h"
 
+#include "platform/ui/clock.h"
+
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -43,14 +46,22 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool startsEditing = (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) ||
+                               event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (isBlank() && startsEditing) {
+        // Editing a blank field starts from today rather than from the blank marker's date.
+        setDate(tarvo::ui::Clock::today());
+        setSelectedSection(QDateTimeEdit::YearSection);
+    }
     QDateEdit::keyPressEvent(event);
 }
 
-void DateEdit::focusInEvent(QFocusEvent* event) {
-    QDateEdit::focusInEvent(event);
-    if (isBlank()) {
-        // Typing into a blank field starts from today.
-        lineEdit()->selectAll();
+void DateEdit::mousePressEvent(QMouseEvent* event) {
+    QDateEdit::mousePressEvent(event);
+    if (isBlank() && calendarWidget() && calendarWidget()->isVisible()) {
+        // The drop-down of a blank field opens on the current month.
+        const QDate today = tarvo::ui::Clock::today();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
     }
 }
 

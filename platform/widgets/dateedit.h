@@ -1,7 +1,8 @@
 #pragma once
 // A date field that may be blank. It holds a date only (no time), shows it as "yyyy-MM-dd" (or
 // the format given), offers a calendar drop-down, and is blanked by the user with Delete or
-// Backspace while the whole text is selected, or by clear().
+// Backspace while the whole text is selected, or by clear(). Typing a digit into a blank field
+// starts from today's date.
 
 #include <QDate>
 #include <QDateEdit>
@@ -26,7 +27,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void onDateChanged(const QDate& date);
