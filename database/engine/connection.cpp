@@ -52,6 +52,30 @@ bool isPlainName(const QString& name) {
     throw Error(QStringLiteral("Login failed for user 'sa'."));
 }
 
+// The sa login of the control connection is the one of the installation: its password must open
+// at least one database of the data folder (any password is accepted while there is none).
+bool masterLoginAccepted(const QString& dataDir, const QString& password) {
+    const QStringList files = QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    bool anyDatabase = false;
+    for (const QString& f : files) {
+        QByteArray now;
+        sqlite3* db = nullptr;
+        try {
+            db = openSqlite(QDir(dataDir).filePath(f), SQLITE_OPEN_READWRITE, &now);
+            if (scalarInt(db, QStringLiteral("PRAGMA application_id")) == kApplicationId) {
+                anyDatabase = true;
+                if (checkPassword(db, password)) {
+                    closeSqlite(db);
+                    return true;
+                }
+            }
+        } catch (const Error&) {
+        }
+        closeSqlite(db);
+    }
+    return !anyDatabase;
+}
+
 bool isMaster(const QString& database) {
     return database.compare(QStringLiteral("master"), Qt::CaseInsensitive) == 0;
 }
@@ -283,6 +307,9 @@ void Connection::open(const ConnectionParams& params) {
     if (isMaster(database)) {
         if (!QFileInfo(dataDir).isDir()) {
             throw Error(QStringLiteral("The data folder %1 does not exist").arg(dataDir));
+        }
+        if (!masterLoginAccepted(dataDir, params.password)) {
+            loginFailed();
         }
         d->db = openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            &d->statementNow);
