@@ -40,8 +40,8 @@ public:
     void clear();
 
 signals:
-    // The number changed, while typing or by setValue/clear; nullopt-equivalent: empty is 0 here,
-    // use isEmpty() to tell the two apart.
+    // The number changed, while typing or by setValue/clear. An empty field reports 0; isEmpty()
+    // tells the two apart.
     void valueChanged(double value);
 
 protected:

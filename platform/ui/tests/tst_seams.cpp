@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -169,6 +170,27 @@ private slots:
         QCOMPARE(failures.size(), 1);
     }
 
+    // Outside test mode the box is a real modal message box with the asked caption, icon and buttons.
+    void realBoxShowsWhatWasAsked() {
+        setTestMode(false);
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = box->windowTitle() + "|" + box->text() + "|" + QString::number(box->icon()) + "|" +
+                   QString::number(int(box->standardButtons()));
+            box->button(QMessageBox::Cancel)->click();
+        });
+        const auto okCancel = MessageBox::Buttons(MessageBox::Ok | MessageBox::Cancel);
+        QCOMPARE(MessageBox::question(nullptr, "您是否要删除车牌号为：京A1的记录", "提示", okCancel,
+                                      MessageBox::Information),
+                 MessageBox::Cancel);
+        QCOMPARE(seen, QString("提示|您是否要删除车牌号为：京A1的记录|%1|%2")
+                           .arg(int(QMessageBox::Information))
+                           .arg(int(QMessageBox::Ok | QMessageBox::Cancel)));
+        QCOMPARE(MessageBox::lastShown().answer, MessageBox::Cancel);
+    }
+
     void okOnlyBoxNeedsNoAnswer() {
         MessageBox::information(nullptr, "导出成功！");
         QCOMPARE(MessageBox::lastShown().answer, MessageBox::Ok);
@@ -192,6 +214,7 @@ private slots:
         QProcess self;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TST_SEAMS_UNANSWERED", seam);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
         self.setProcessEnvironment(env);
         self.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(self.waitForFinished(60000));
