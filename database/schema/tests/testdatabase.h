@@ -1,0 +1,77 @@
+#pragma once
+// A fresh Vardel database in a temporary folder for tests and benchmarks of database/.
+
+#include "database/engine/connection.h"
+#include "database/procedures/procedures.h"
+#include "database/schema/schema.h"
+#include "database/tool/database.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tarvo::db::testing {
+
+class TestDatabase {
+public:
+    explicit TestDatabase(bool seed = true) {
+        initialiseDatabaseLayer();
+        m_params = {QStringLiteral("(local)"), QStringLiteral("CLGL"), QStringLiteral("sa-secret"),
+                    m_dir.filePath(QStringLiteral("data"))};
+        createEmbeddedDatabase(m_params);
+        Connection c;
+        c.open(m_params);
+        createSchema(c);
+        if (seed)
+            seedDatabase(c, {QString(), m_dir.filePath(QStringLiteral("backup"))});
+    }
+
+    const ConnectionParams& params() const { return m_params; }
+    QString folder() const { return m_dir.path(); }
+
+    std::unique_ptr<Connection> connect() const {
+        auto c = std::make_unique<Connection>();
+        c->open(m_params);
+        return c;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ConnectionParams m_params;
+};
+
+// Inserts one row: columns "a,b,c" and their values.
+inline void insert(Connection& c, const QString& table, const QString& columns, const QList<Value>& values) {
+    const QString marks = QStringList(values.size(), QStringLiteral("?")).join(u',');
+    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks), values);
+}
+
+// The engine clock fixed at a moment for the life of the object.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& now) {
+        clock::set([now] { return now; });
+    }
+    ~FixedClock() { clock::set({}); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
+
+inline QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// Values of one column, row by row; NULL as "NULL".
+inline QStringList columnTexts(const ResultSet& rows, const QString& column) {
+    QStringList out;
+    const int index = rows.columnIndex(column);
+    if (index < 0)
+        return {QStringLiteral("no column ") + column};
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << (rows.isNull(r, index) ? QStringLiteral("NULL") : rows.value(r, index).toString());
+    return out;
+}
+
+} // namespace tarvo::db::testing
