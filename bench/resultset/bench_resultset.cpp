@@ -1,0 +1,181 @@
+// Reads the archive list of a large fleet twice per round: through Connection into a ResultSet,
+// and by stepping the same translated statement with the raw sqlite3 API. Prints the best time
+// of each, their ratio, the size of the row data and the peak memory the ResultSet adds.
+#include "database/engine/connection.h"
+#include "database/engine/procedure.h"
+#include "database/engine/sqlite_engine.h"
+#include "database/schema/schema.h"
+#include "database/tool/dbtool.h"
+#include "database/tsql/translate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace tarvo;
+
+namespace {
+
+const QString kStatement = QStringLiteral("select * from tblcar where 1=1 order by lrdt desc");
+
+qint64 statusKb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("5");
+    }
+}
+
+struct RawPass {
+    qint64 rows = 0;
+    qint64 payloadBytes = 0; // texts and blobs as stored, 8 bytes per number
+    quint64 checksum = 0;
+};
+
+// Steps the statement and touches every cell as a reader of the result would.
+RawPass rawPass(sqlite3* db, const QString& sql) {
+    RawPass r;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    }
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++r.rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                r.checksum += quint64(sqlite3_column_int64(st, c));
+                r.payloadBytes += 8;
+                break;
+            case SQLITE_FLOAT:
+                r.checksum += quint64(sqlite3_column_double(st, c));
+                r.payloadBytes += 8;
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* p = sqlite3_column_text(st, c);
+                const int n = sqlite3_column_bytes(st, c);
+                r.checksum += n > 0 ? p[0] : 0;
+                r.payloadBytes += n;
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* p = sqlite3_column_blob(st, c);
+                const int n = sqlite3_column_bytes(st, c);
+                r.checksum += p ? quint64(n) : 0;
+                r.payloadBytes += n;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int vehicles = 100000;
+    int rounds = 5;
+    QString dir = QDir::temp().filePath(QStringLiteral("tarvo-bench-resultset"));
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QStringLiteral("--vehicles")) {
+            vehicles = args[i + 1].toInt();
+        } else if (args[i] == QStringLiteral("--rounds")) {
+            rounds = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QStringLiteral("--dir")) {
+            dir = args[i + 1];
+        }
+    }
+    QTextStream out(stdout);
+    try {
+        const QString name = QStringLiteral("BENCH%1").arg(vehicles);
+        const db::ConnectionParams params{QStringLiteral("(local)"), name, QStringLiteral("bench"), dir};
+        db::Connection conn;
+        if (!QFileInfo::exists(QDir(dir).filePath(name + QStringLiteral(".db")))) {
+            out << "Creating " << vehicles << " vehicles in " << dir << " (kept for later runs)..."
+                << Qt::endl;
+            QElapsedTimer t;
+            t.start();
+            db::Connection::createDatabase(params);
+            conn.open(params);
+            db::createSchema(conn);
+            db::seedDatabase(conn, {});
+            dbtool::generateDemoFleet(conn, vehicles, 20240131u);
+            out << "  done in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+        } else {
+            conn.open(params);
+        }
+
+        sqlite3* raw = db::sqliteHandle(conn);
+        const QString translated = tsql::translateForSqlite(kStatement).sql;
+        RawPass pass = rawPass(raw, translated); // warm the page cache
+        (void)conn.query(kStatement);
+
+        qint64 bestRaw = std::numeric_limits<qint64>::max();
+        qint64 bestRs = std::numeric_limits<qint64>::max();
+        int rows = 0;
+        QElapsedTimer t;
+        for (int r = 0; r < rounds; ++r) {
+            t.start();
+            pass = rawPass(raw, translated);
+            bestRaw = std::min(bestRaw, t.nsecsElapsed());
+            t.start();
+            const db::ResultSet rs = conn.query(kStatement);
+            bestRs = std::min(bestRs, t.nsecsElapsed());
+            rows = rs.rowCount();
+        }
+
+        const qint64 rssBefore = statusKb("VmRSS:");
+        resetPeak();
+        qsizetype held = 0;
+        {
+            const db::ResultSet rs = conn.query(kStatement);
+            held = rs.memoryBytes();
+        }
+        const qint64 peakKb = statusKb("VmHWM:") - rssBefore;
+
+        const double ratio = double(bestRs) / double(bestRaw);
+        const double memRatio = double(peakKb) * 1024.0 / double(pass.payloadBytes);
+        out << "statement: " << kStatement << "\n";
+        out << "rows: " << rows << " (raw " << pass.rows
+            << "), columns of row data: " << pass.payloadBytes / 1048576.0 << " MB\n";
+        out << "raw sqlite3 stepping: " << bestRaw / 1e6 << " ms (best of " << rounds << ")\n";
+        out << "Connection::query into ResultSet: " << bestRs / 1e6 << " ms, ratio " << ratio
+            << " (target <= 1.3)\n";
+        out << "ResultSet holds " << held / 1048576.0 << " MB; peak memory added by the query "
+            << peakKb / 1024.0 << " MB = " << memRatio << " x the row data (target <= 2)\n";
+        const bool ok = ratio <= 1.3 && memRatio <= 2.0 && rows == pass.rows;
+        out << (ok ? "OK" : "TARGET MISSED") << Qt::endl;
+        return ok ? 0 : 1;
+    } catch (const Error& e) {
+        out << "error: " << e.message() << " " << e.statement() << Qt::endl;
+        return 2;
+    }
+}
