@@ -2,13 +2,12 @@
 
 #include "dataset.h"
 #include "displayformat.h"
+#include "platform/text/codec.h"
 
-#include <QCollator>
 #include <QDateTime>
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
 namespace tarvo::widgets {
 
@@ -29,6 +28,21 @@ bool isNumber(const QVariant& v) {
     default:
         return false;
     }
+}
+
+// Text sorts as the database orders it: ASCII letter case and trailing blanks ignored, Chinese by
+// pinyin (GB2312 level-1 order of the GBK/GB18030 bytes), Latin before Chinese.
+QByteArray textSortKey(QString text) {
+    while (text.endsWith(QLatin1Char(' '))) {
+        text.chop(1);
+    }
+    QByteArray key = tarvo::toGb18030(text);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c + 32);
+        }
+    }
+    return key;
 }
 
 } // namespace
@@ -215,13 +229,11 @@ void DataSetModel::buildOrder() {
         values[size_t(row)] = m_dataSet->value(row, field);
         text = text || values[size_t(row)].typeId() == QMetaType::QString;
     }
-    std::vector<std::optional<QCollatorSortKey>> keys;
+    std::vector<QByteArray> keys;
     if (text) {
-        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
         keys.reserve(size_t(count));
         for (const QVariant& v : values) {
-            keys.push_back(v.isNull() ? std::nullopt : std::optional(collator.sortKey(v.toString())));
+            keys.push_back(textSortKey(v.toString()));
         }
     }
     const auto less = [&](int a, int b) {
@@ -231,7 +243,7 @@ void DataSetModel::buildOrder() {
             return va.isNull() && !vb.isNull();
         }
         if (text) {
-            return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0;
+            return keys[size_t(a)] < keys[size_t(b)];
         }
         return QVariant::compare(va, vb) == QPartialOrdering::Less;
     };

@@ -349,6 +349,22 @@ private slots:
         QCOMPARE(viewColumnTexts(grid, 1), (QStringList{"D1", "D2", "D3", "D4", "D5"}));
     }
 
+    // Text sorts as the database orders it: ASCII case ignored, Latin first, Chinese by pinyin.
+    void textSortsByPinyin() {
+        MemoryDataSet ds;
+        ds.setFields({{"dwname"}});
+        for (const char* name : {"厦门物流", "b站", "北京公交", "广州客运", "长沙运输", "A站", "上海出租"}) {
+            ds.appendRow({QString::fromUtf8(name)});
+        }
+        ds.endAppend();
+        DataGrid grid;
+        grid.setColumns({{"单位", "dwname"}});
+        grid.setDataSet(&ds);
+        grid.sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(viewColumnTexts(grid, 0),
+                 (QStringList{"A站", "b站", "北京公交", "长沙运输", "广州客运", "上海出租", "厦门物流"}));
+    }
+
     void currentViewDescribesColumns() {
         DataGrid grid;
         grid.setColumns(registerColumns());
