@@ -3,6 +3,7 @@
 #include "testmode.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QQueue>
 
 namespace tarvo::ui {
@@ -44,7 +45,14 @@ int runInTest(QDialog& dialog, const QString& className) {
     dialog.setResult(QDialog::Rejected);
     dialog.setModal(true);
     dialog.show();
+    // A dialog that deletes itself on close still reports how it ended.
+    int result = QDialog::Rejected;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int r) { result = r; });
+    const QPointer<QDialog> alive(&dialog);
     next.handler(dialog);
+    if (!alive) {
+        return result;
+    }
     if (dialog.isVisible()) {
         dialog.hide();
         failUnanswered(QStringLiteral("the handler of dialog %1 left it open").arg(className));

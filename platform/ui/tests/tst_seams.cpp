@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -246,6 +247,16 @@ private slots:
         ModalRunner::enqueue([done](QDialog& d) { d.done(done); });
         TNameDialog dialog;
         QCOMPARE(ModalRunner::exec(dialog), done);
+        QVERIFY(failures.isEmpty());
+    }
+
+    void dialogDeletingItselfOnClose() {
+        ModalRunner::enqueue([](QDialog& d) { d.accept(); });
+        auto* dialog = new TNameDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<QDialog> alive(dialog);
+        QCOMPARE(ModalRunner::exec(*dialog), int(QDialog::Accepted));
+        QTRY_VERIFY(!alive);
         QVERIFY(failures.isEmpty());
     }
 
