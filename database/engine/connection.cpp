@@ -289,6 +289,23 @@ private:
     Connection::Impl& m_d;
 };
 
+namespace {
+
+// Runs a caller's text; errors name that text as the failing statement.
+ResultSet runReportingStatement(Connection& c, Connection::Impl& d, const QString& sql,
+                                const ParamSource& params, qint64* changes) {
+    try {
+        return Executor(c, d).run(sql, params, changes);
+    } catch (const Error& e) {
+        if (e.statement() == sql) {
+            throw;
+        }
+        throw Error(e.message(), sql);
+    }
+}
+
+} // namespace
+
 Connection::Connection()
     : d(std::make_unique<Impl>()) {}
 
@@ -382,7 +399,7 @@ ResultSet Connection::query(const QString& sql, const QList<Value>& params) {
     notifyListeners(*d, sql);
     requireOpen(*d, sql);
     int used = 0;
-    ResultSet rs = Executor(*this, *d).run(sql, positional(params, &used), nullptr);
+    ResultSet rs = runReportingStatement(*this, *d, sql, positional(params, &used), nullptr);
     if (used != params.size()) {
         throw Error(
             QStringLiteral("%1 parameters were given for a statement with %2").arg(params.size()).arg(used),
@@ -394,7 +411,7 @@ ResultSet Connection::query(const QString& sql, const QList<Value>& params) {
 ResultSet Connection::queryNamed(const QString& sql, const QList<NamedValue>& params) {
     notifyListeners(*d, sql);
     requireOpen(*d, sql);
-    return Executor(*this, *d).run(sql, named(params), nullptr);
+    return runReportingStatement(*this, *d, sql, named(params), nullptr);
 }
 
 qint64 Connection::execute(const QString& sql, const QList<Value>& params) {
@@ -402,7 +419,7 @@ qint64 Connection::execute(const QString& sql, const QList<Value>& params) {
     requireOpen(*d, sql);
     int used = 0;
     qint64 changes = 0;
-    Executor(*this, *d).run(sql, positional(params, &used), &changes);
+    runReportingStatement(*this, *d, sql, positional(params, &used), &changes);
     if (used != params.size()) {
         throw Error(
             QStringLiteral("%1 parameters were given for a statement with %2").arg(params.size()).arg(used),

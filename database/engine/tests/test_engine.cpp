@@ -338,6 +338,14 @@ void TestEngine::refusesSecondStatement() {
     } catch (const tarvo::Error& e) {
         QCOMPARE(e.statement(), sql);
     }
+    // Errors name the caller's text, not the translated one.
+    const QString bad = "select [no such] from t where x=N'a'";
+    try {
+        db.conn.query(bad);
+        QFAIL("a missing column was accepted");
+    } catch (const tarvo::Error& e) {
+        QCOMPARE(e.statement(), bad);
+    }
     // No separator: T-SQL would run both; here it is refused, nothing is written.
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, db.conn.execute("insert into t values (2) delete from t"));
     QCOMPARE(db.conn.query("select count(*) from t").integer(0, 0), qint64(0));
