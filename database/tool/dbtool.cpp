@@ -3,9 +3,9 @@
 #include "core/support/paramfile.h"
 #include "core/support/password.h"
 #include "database/engine/connection.h"
+#include "database/engine/sqlite_engine.h"
 #include "database/procedures/procedures.h"
 #include "database/schema/schema.h"
-#include "database/tool/database.h"
 #include "database/tool/output.h"
 #include "platform/text/error.h"
 
@@ -134,8 +134,9 @@ int cmdInit(Context& ctx) {
         throw UsageError{QStringLiteral("密码不能超过20个字符")};
 
     const QString dataDir = QDir(ctx.folder).filePath(QStringLiteral("data"));
-    const QString file = db::embeddedDatabasePath(dataDir, name);
-    if (QFileInfo::exists(file)) {
+    const QString existing = db::databaseFile(dataDir, name);
+    const QString file = existing.isEmpty() ? QDir(dataDir).filePath(name + QStringLiteral(".db")) : existing;
+    if (!existing.isEmpty()) {
         ctx.io.err << QStringLiteral("数据库已存在,不会覆盖: %1").arg(file) << '\n';
         return ExitRefused;
     }
@@ -143,7 +144,7 @@ int cmdInit(Context& ctx) {
     QDir().mkpath(backupDir);
 
     const db::ConnectionParams params{QStringLiteral("(local)"), name, ctx.line.value("--password"), dataDir};
-    db::createEmbeddedDatabase(params);
+    db::Connection::createDatabase(params);
     try {
         db::Connection connection;
         connection.open(params);

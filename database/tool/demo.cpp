@@ -1,13 +1,17 @@
 // The demo fleet: counterparty units, vehicles with owners and due dates, register histories.
 
 #include "database/engine/connection.h"
+#include "database/engine/sqlite_engine.h"
 #include "database/tool/dbtool.h"
 #include "platform/text/error.h"
 #include "platform/text/pinyin.h"
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +45,45 @@ const QStringList kColours = {"白色", "红色", "蓝色", "黄色", "银灰色
 const QStringList kInsurers = {"安泰财产保险公司", "众诚保险公司", "永安财产保险公司", "锦程保险公司",
                                "中联财产保险公司"};
 
+// An INSERT prepared once and run for every row (the demo writes hundreds of thousands of rows).
+class PreparedInsert {
+public:
+    PreparedInsert(db::Connection& c, const QString& table, const QString& columns)
+        : m_stmt(db::sqliteHandle(c),
+                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, columns,
+                          QStringList(columns.count(u',') + 1, QStringLiteral("?")).join(u','))) {}
+    void run(const QList<Value>& values) {
+        sqlite3_reset(m_stmt.get());
+        for (int i = 0; i < values.size(); ++i)
+            m_stmt.bind(i + 1, values.at(i));
+        m_stmt.step();
+    }
+
+private:
+    db::Statement m_stmt;
+};
+
 class DemoBuilder {
 public:
     DemoBuilder(db::Connection& c, quint32 seed)
         : m_c(c)
         , m_rng(seed)
-        , m_today(db::clock::now().date()) {}
+        , m_today(db::clock::now().date())
+        , m_vehicle(
+              c, "tblcar",
+              "dano,carno,dwname,address,tele,yyno,cxcp,dtcc,dtyx,lc,dw,fullzl,nullzl,wlcc,qdfs,rylb,edgl,"
+              "dpno,fdjno,fdjxh,ys,bglyh,whdt,hddt,info,opertor,syxno,syxje,syxgs,syxdt,jqxno,jqxje,jqxgs,"
+              "jqxdt,cyxno,cyxje,cyxgs,cyxdt,xczno,hgzno,nsdt,ccs,cz,htele,lrdt")
+        , m_maintenance(c, "tblcar_wh", "carno,whdt,lb,nr,lc,pj,wxdw,jydw,dtnext,hgzno,info,opertor,lrdt")
+        , m_rating(c, "tblcar_pd", "carno,pddt,lc,dj,pddw,dtnext,info,opertor,lrdt")
+        , m_review(c, "tblcar_ns", "carno,lb,je,jbr,dtns,dtdq,info,opertor,lrdt")
+        , m_accident(c, "tblcar_sg", "carno,sgdt,address,sgxz,sgyy,shqk,numsw,numss,jjss,info,opertor,lrdt")
+        , m_policy(
+              c, "tblcar_bx",
+              "carno,bdno,jbr,bxlb,bxgs,bxje,ccs,dtbx,dtdq,info,lrdt,opertor,csbf,csbe,csinfo,szbf,szbe,"
+              "szinfo,csrybf,csrybe,csryinfo,blbf,blbe,blinfo,dqbf,dqbe,dqinfo,zrbf,zrbe,zrinfo,mpbf,mpbe,"
+              "mpinfo") {}
 
     void addUnits(int ownerUnits) {
         qint64 code = 0;
@@ -140,35 +177,26 @@ public:
         }
         v << QStringLiteral("XS%1").arg(digits(10)) << QStringLiteral("HG%1").arg(digits(8)) << day(nsdt)
           << 480.0 << cz << mobile() << lrdt;
-        m_c.execute(vehicleInsert(), v);
+        m_vehicle.run(v);
 
         const QString lb = QStringLiteral("二级维护");
-        m_c.execute(QStringLiteral(
-                        "INSERT INTO tblcar_wh (carno,whdt,lb,nr,lc,pj,wxdw,jydw,dtnext,hgzno,info,opertor,"
-                        "lrdt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {carno, day(whdt.addDays(-121)), lb, QStringLiteral("发动机、底盘、电气系统检查调整"),
-                     lc - 5000, QStringLiteral("机油滤清器、空气滤清器"), pick(m_workshops),
-                     pick(m_inspectors), day(whdt), QStringLiteral("WH") + digits(8), QString(),
-                     QStringLiteral("系统管理员"), entered(whdt.addDays(-121))});
-        m_c.execute(QStringLiteral("INSERT INTO tblcar_pd (carno,pddt,lc,dj,pddw,dtnext,info,opertor,lrdt) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?)"),
-                    {carno, day(hddt.addDays(-365)), lc - 20000, pick({"一级", "二级", "三级"}),
-                     pick(m_raters), day(hddt), QString(), QStringLiteral("系统管理员"),
-                     entered(hddt.addDays(-365))});
-        m_c.execute(QStringLiteral("INSERT INTO tblcar_ns (carno,lb,je,jbr,dtns,dtdq,info,opertor,lrdt) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?)"),
-                    {carno, QStringLiteral("年审"), 300.0, person(), day(nsdt.addDays(-365)), day(nsdt),
-                     QString(), QStringLiteral("系统管理员"), entered(nsdt.addDays(-365))});
+        m_maintenance.run({carno, day(whdt.addDays(-121)), lb,
+                           QStringLiteral("发动机、底盘、电气系统检查调整"), lc - 5000,
+                           QStringLiteral("机油滤清器、空气滤清器"), pick(m_workshops), pick(m_inspectors),
+                           day(whdt), QStringLiteral("WH") + digits(8), QString(),
+                           QStringLiteral("系统管理员"), entered(whdt.addDays(-121))});
+        m_rating.run({carno, day(hddt.addDays(-365)), lc - 20000, pick({"一级", "二级", "三级"}),
+                      pick(m_raters), day(hddt), QString(), QStringLiteral("系统管理员"),
+                      entered(hddt.addDays(-365))});
+        m_review.run({carno, QStringLiteral("年审"), 300.0, person(), day(nsdt.addDays(-365)), day(nsdt),
+                      QString(), QStringLiteral("系统管理员"), entered(nsdt.addDays(-365))});
         for (const Policy* p : {&jqx, &syx, &cyx}) {
             if (p->due.isValid())
                 addPolicy(carno, *p);
         }
         if (m_rng.bounded(100) < 5) {
             const QDate sgdt = m_today.addDays(-int(m_rng.bounded(1, 700)));
-            m_c.execute(
-                QStringLiteral(
-                    "INSERT INTO tblcar_sg (carno,sgdt,address,sgxz,sgyy,shqk,numsw,numss,jjss,info,"
-                    "opertor,lrdt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            m_accident.run(
                 {carno, day(sgdt), pick(kCities) + QStringLiteral("环城路"), pick({"轻微事故", "一般事故"}),
                  QStringLiteral("追尾"), QStringLiteral("前保险杠受损"), 0, int(m_rng.bounded(0, 3)),
                  int(m_rng.bounded(500, 20000)), QString(), QStringLiteral("系统管理员"), entered(sgdt)});
@@ -184,20 +212,6 @@ private:
         QString insurer;
         QString number;
     };
-
-    static const QString& vehicleInsert() {
-        static const QString sql = [] {
-            const QStringList columns =
-                QStringLiteral("dano carno dwname address tele yyno cxcp dtcc dtyx lc dw fullzl nullzl "
-                               "wlcc qdfs rylb edgl dpno fdjno fdjxh ys bglyh whdt hddt info opertor "
-                               "syxno syxje syxgs syxdt jqxno jqxje jqxgs jqxdt cyxno cyxje cyxgs cyxdt "
-                               "xczno hgzno nsdt ccs cz htele lrdt")
-                    .split(u' ');
-            return QStringLiteral("INSERT INTO tblcar (%1) VALUES (%2)")
-                .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
-        }();
-        return sql;
-    }
 
     void addPolicy(const QString& carno, const Policy& p) {
         const QString category = QString::fromUtf8(p.category);
@@ -220,13 +234,7 @@ private:
         const double insured[7] = {commercial ? 200000.0 : 0, commercial ? 500000.0 : 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < 7; ++i)
             v << premiums[i] << insured[i] << QString();
-        static const QString sql = QStringLiteral(
-            "INSERT INTO tblcar_bx "
-            "(carno,bdno,jbr,bxlb,bxgs,bxje,ccs,dtbx,dtdq,info,lrdt,opertor,csbf,csbe,csinfo,szbf,"
-            "szbe,szinfo,csrybf,csrybe,csryinfo,blbf,blbe,blinfo,dqbf,dqbe,dqinfo,zrbf,zrbe,zrinfo,mpbf,mpbe,"
-            "mpinfo) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        m_c.execute(sql, v);
+        m_policy.run(v);
     }
 
     // Unique plates for every index below the number of plates: index -> a permuted number in
@@ -270,6 +278,7 @@ private:
     qint64 m_plateOffset = 0;
     QStringList m_owners, m_workshops, m_raters, m_inspectors, m_insurers;
     QHash<QString, std::pair<QString, QString>> m_ownerContact;
+    PreparedInsert m_vehicle, m_maintenance, m_rating, m_review, m_accident, m_policy;
 
 public:
     void choosePlateOffset() { m_plateOffset = qint64(m_rng.bounded(quint32(kPlateNumbers))); }
@@ -278,6 +287,17 @@ public:
 } // namespace
 
 void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
+    // A page cache large enough for the whole load keeps the transaction from spilling pages early.
+    sqlite3* handle = db::sqliteHandle(connection);
+    const qint64 cacheSize = db::scalarInt(handle, QStringLiteral("PRAGMA cache_size"));
+    db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=-262144"));
+    const auto restoreCache = qScopeGuard([&] {
+        try {
+            db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+        } catch (const Error&) {
+            // Only the cache size of this connection stays larger.
+        }
+    });
     db::Transaction transaction(connection);
     if (connection.query(QStringLiteral("SELECT COUNT(*) FROM tblcar")).integer(0, 0) > 0)
         throw Error(QStringLiteral("数据库中已有车辆档案,演示数据只装入空的数据库"));

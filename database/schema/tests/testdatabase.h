@@ -4,7 +4,6 @@
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
 #include "database/schema/schema.h"
-#include "database/tool/database.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -20,7 +19,7 @@ public:
         initialiseDatabaseLayer();
         m_params = {QStringLiteral("(local)"), QStringLiteral("CLGL"), QStringLiteral("sa-secret"),
                     m_dir.filePath(QStringLiteral("data"))};
-        createEmbeddedDatabase(m_params);
+        Connection::createDatabase(m_params);
         Connection c;
         c.open(m_params);
         createSchema(c);
