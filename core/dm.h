@@ -27,7 +27,8 @@ class QWidget;
 
 namespace tarvo::db {
 class Connection;
-}
+class ResultSet;
+} // namespace tarvo::db
 namespace tarvo::widgets {
 class DataGrid;
 class TabWorkspace;
@@ -70,7 +71,7 @@ public:
     void setConnection(tarvo::db::Connection* connection);
 
     // SQL text (several lines allowed) and positional parameters (":Name", "@P1" or "?" in
-    // order of appearance). Changing them does not reopen the query.
+    // order of appearance). setSql clears the parameters; neither reopens the query.
     QString sql() const;
     void setSql(const QString& sql);
     void clearSql();
@@ -101,6 +102,8 @@ public:
     QVariant value(int row, int field) const override;
 
 private:
+    friend class TDM;
+    void loadRows(const tarvo::db::ResultSet& rows); // opens the query on rows already fetched
     struct Impl;
     std::unique_ptr<Impl> d;
 };
@@ -140,6 +143,11 @@ public:
     // Executes a statement or a procedure call text that returns no rows. Errors are thrown
     // (tarvo::Error) to the caller. Optional positional parameters (":CodeVAR" ... in order).
     void ExecuteSql(const QString& sql, const QVariantList& params = {});
+
+    // Transactions on adoCon: BeginTrans, then CommitTrans or RollbackTrans. Throw tarvo::Error.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
 
     // Calls a stored procedure with named parameters ("@carno" or "carno"); returns its return
     // value. When rows is given, the procedure's result set is loaded into it (open).

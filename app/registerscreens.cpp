@@ -1,0 +1,13 @@
+#include "registerscreens.h"
+
+// Each screen library offers one registration function; the libraries present in the build
+// define TARVO_HAVE_<NAME> (see CMakeLists.txt).
+#ifdef TARVO_HAVE_REFDATA
+#include "refdata/refdata.h"
+#endif
+
+void RegisterScreens() {
+#ifdef TARVO_HAVE_REFDATA
+    RegisterRefdataScreens();
+#endif
+}

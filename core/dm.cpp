@@ -1,0 +1,269 @@
+#include "dm.h"
+
+#include "core/support/password.h"
+#include "core/support/processes.h"
+#include "database/engine/connection.h"
+#include "database/procedures/procedures.h"
+#include "platform/text/error.h"
+#include "platform/text/pinyin.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/messagebox.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/tabworkspace.h"
+#include "platform/xls/xlswriter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+TDM* DM = nullptr;
+
+using tarvo::ui::MessageBox;
+
+struct TDM::Impl {
+    tarvo::db::Connection adoCon;
+    Query qry1; // scratch query of FillComboFromTable
+    QString connectionString;
+    QStringList log;
+};
+
+TDM::TDM(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Impl>()) {
+    tarvo::db::initialiseDatabaseLayer();
+    d->qry1.setConnection(&d->adoCon);
+    d->adoCon.subscribe([this](const QString& sql) { d->log.append(sql); });
+    if (!DM)
+        DM = this;
+}
+
+TDM::~TDM() {
+    if (DM == this)
+        DM = nullptr;
+    ProgramVersion.clear();
+    DatabaseName.clear();
+    CurrentUserCode.clear();
+    CurrentUserName.clear();
+    BackupFolder.clear();
+}
+
+void TDM::DataModuleCreate() {
+    const QString serviceFolder = ProgramFile(QStringLiteral("data/binn"));
+    const QString starter = serviceFolder + QStringLiteral("/Quillet");
+    if (!QFileInfo::exists(starter))
+        return;
+    ProgramVersion = QStringLiteral(TARVO_VERSION);
+    bool running = false;
+    try {
+        running = tarvo::IsProcessRunning(QStringLiteral("Quillet"));
+    } catch (const tarvo::Error& e) {
+        MessageBox::plain(nullptr, e.message()); // "Oops..." and the system's reason
+    }
+    if (!running) {
+        tarvo::ui::Desktop::startProgram(starter, {}, serviceFolder);
+        tarvo::ui::Clock::sleep(5000);
+    }
+}
+
+tarvo::db::Connection& TDM::adoCon() {
+    return d->adoCon;
+}
+
+void TDM::OpenConnection(const QString& server, const QString& database, const QString& password) {
+    const QString dbServer = server.trimmed();
+    const QString dbName = database.trimmed();
+    d->connectionString = QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
+                          QStringLiteral(";Persist Security Info=True;User ID=sa;Initial Catalog=") + dbName +
+                          QStringLiteral(";Data Source=") + dbServer;
+    tarvo::db::ConnectionParams params;
+    params.server = dbServer;
+    params.database = dbName;
+    params.password = password;
+    params.dataDir = ProgramFile(QStringLiteral("data"));
+    d->adoCon.close();
+    d->adoCon.open(params);
+}
+
+QString TDM::ConnectionString() const {
+    return d->connectionString;
+}
+
+void TDM::OpenQuery(const QString& sql, Query& q) {
+    try {
+        q.setConnection(&d->adoCon);
+        q.close();
+        q.clearSql();
+        q.setSql(sql);
+        q.open();
+    } catch (...) {
+        q.close();
+    }
+}
+
+QVariant TDM::OpenParamQuery(const QString& sql, int count, const QStringList& params, const QString& field) {
+    try {
+        QList<tarvo::db::Value> values;
+        for (int i = 0; i < count; ++i)
+            values.append(tarvo::db::Value(params.value(i)));
+        const tarvo::db::ResultSet rows = d->adoCon.query(sql, values);
+        if (rows.rowCount() == 0) {
+            if (rows.columnIndex(field) < 0)
+                throw tarvo::Error(QStringLiteral("no such field"), sql);
+            return {};
+        }
+        return rows.value(0, field).toVariant();
+    } catch (...) {
+        return QStringLiteral("0");
+    }
+}
+
+static QList<tarvo::db::Value> toValues(const QVariantList& values) {
+    QList<tarvo::db::Value> result;
+    for (const QVariant& v : values)
+        result.append(tarvo::db::Value::fromVariant(v));
+    return result;
+}
+
+void TDM::ExecuteSql(const QString& sql, const QVariantList& params) {
+    d->adoCon.execute(sql, toValues(params));
+}
+
+int TDM::CallProcedure(const QString& name, const QList<QPair<QString, QVariant>>& params, Query* rows) {
+    QList<tarvo::db::NamedValue> named;
+    for (const auto& [key, value] : params)
+        named.append({key, tarvo::db::Value::fromVariant(value)});
+    tarvo::db::ProcedureResult result = d->adoCon.callProcedure(name, named);
+    if (rows) {
+        rows->setConnection(&d->adoCon);
+        rows->setSql(QStringLiteral("exec ") + name);
+        rows->loadRows(result.rows);
+    }
+    return result.returnValue;
+}
+
+void TDM::FillComboFromTable(QComboBox* combo, const QString& extra, int kind) {
+    QString sql, field;
+    if (kind == 0) {
+        sql = QStringLiteral("SELECT cname FROM TUNIT WHERE 1=1 ") + extra + QStringLiteral(" order by clb");
+        field = QStringLiteral("cname");
+    } else if (kind == 1) {
+        sql = QStringLiteral("select dataname from tblbase where 1=1 ") + extra;
+        field = QStringLiteral("dataname");
+    } else {
+        return;
+    }
+    OpenQuery(sql, d->qry1);
+    if (!combo || !d->qry1.isOpen() || d->qry1.rowCount() == 0)
+        return;
+    const int column = d->qry1.fieldIndex(field);
+    combo->clear();
+    for (int row = 0; row < d->qry1.rowCount(); ++row)
+        combo->addItem(d->qry1.value(row, column).toString().trimmed());
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable())
+        combo->clearEditText();
+}
+
+namespace {
+// The grid's current view as the spreadsheet writer reads it.
+class GridRows : public tarvo::xls::RowSource {
+public:
+    explicit GridRows(const tarvo::widgets::DataGrid& grid)
+        : m_grid(grid) {}
+    QStringList header() const override {
+        QStringList captions;
+        for (int c = 0; c < m_grid.viewColumnCount(); ++c)
+            captions.append(m_grid.viewColumn(c).caption);
+        return captions;
+    }
+    int rowCount() const override { return m_grid.viewRowCount(); }
+    tarvo::xls::Cell cell(int row, int column) const override {
+        return tarvo::xls::cellFromVariant(m_grid.viewValue(row, column));
+    }
+
+private:
+    const tarvo::widgets::DataGrid& m_grid;
+};
+} // namespace
+
+void TDM::ExportGridToExcel(tarvo::widgets::DataGrid* grid) {
+    QWidget* parent = grid ? grid->window() : nullptr;
+    const auto notice = [parent](const QString& text) {
+        MessageBox::show(parent, QStringLiteral("提示"), text, MessageBox::Question, MessageBox::Ok);
+    };
+    if (!grid || grid->viewRowCount() == 0) {
+        notice(QStringLiteral("对不起，没有可导出的数据！"));
+        return;
+    }
+    const QString folder = ProgramFile(QStringLiteral("Excel"));
+    QDir().mkpath(folder);
+    QString fileName = tarvo::ui::FileDialog::getSaveFileName(parent, QString(), folder,
+                                                              QStringLiteral("Excel文档 (*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QLatin1String(".xls"), Qt::CaseSensitive))
+        fileName += QStringLiteral(".xls");
+    if (QFileInfo::exists(fileName) &&
+        MessageBox::show(parent, QStringLiteral("提示"),
+                         QStringLiteral("对不起文件已存在，是否替换现有文件?"), MessageBox::Question,
+                         MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
+        return;
+    tarvo::xls::saveWorkbook(fileName, GridRows(*grid));
+    notice(QStringLiteral("导出成功！"));
+}
+
+QString TDM::GetPinyinInitials(const QString& text) const {
+    return tarvo::GetPinyinInitials(text);
+}
+
+QWidget* TDM::ShowInTab(const QString& caption, const ScreenFactory& factory,
+                        tarvo::widgets::TabWorkspace* workspace) {
+    if (!workspace)
+        return nullptr;
+    const int existing = workspace->findCaption(caption);
+    if (existing >= 0) {
+        workspace->setCurrentIndex(existing);
+        return nullptr;
+    }
+    QWidget* screen = factory();
+    if (!screen)
+        return nullptr;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    screen->setWindowFlags(Qt::Widget);
+    layout->addWidget(screen);
+    workspace->addPage(page, caption);
+    screen->show();
+    return screen;
+}
+
+QString TDM::Encrypt(const QString& text, quint16 key) const {
+    return tarvo::Encrypt(text, key);
+}
+QString TDM::EncodePassword(const QString& text) const {
+    return tarvo::EncryptPassword(text);
+}
+
+QStringList TDM::statementLog() const {
+    return d->log;
+}
+void TDM::clearStatementLog() {
+    d->log.clear();
+}
+
+void TDM::BeginTrans() {
+    d->adoCon.begin();
+}
+void TDM::CommitTrans() {
+    d->adoCon.commit();
+}
+void TDM::RollbackTrans() {
+    d->adoCon.rollback();
+}

@@ -1,0 +1,100 @@
+#include "splash.h"
+
+#include "core/dm.h"
+#include "core/picture.h"
+#include "core/pictures/layout.h"
+#include "core/support/paramfile.h"
+#include "platform/text/error.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/messagebox.h"
+
+#include <QFile>
+#include <QLabel>
+
+using tarvo::ui::MessageBox;
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(pictures::kSplashSize);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    Image1->setScaledContents(true);
+    Image1->setPixmap(QPixmap::fromImage(LoadPictureFile(QStringLiteral(":/core/splash.jpg"))));
+
+    const int stripTop = height() - 40;
+    QFont font = this->font();
+    font.setPixelSize(14);
+    lblplan = new QLabel(this);
+    lblplan->setObjectName(QStringLiteral("lblplan"));
+    lblplan->setGeometry(16, stripTop, width() * 2 / 3, 40);
+    BerSion = new QLabel(this);
+    BerSion->setObjectName(QStringLiteral("BerSion"));
+    BerSion->setGeometry(width() * 2 / 3, stripTop, width() / 3 - 16, 40);
+    BerSion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {lblplan, BerSion}) {
+        label->setFont(font);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    }
+    BerSion->setText(QStringLiteral("版本：") + ProgramVersion);
+}
+
+void TfrmSplash::CheckConnect(QString& status) {
+    status = QStringLiteral("0000");
+    const auto notice = [this](const QString& text) { MessageBox::information(this, text); };
+    try {
+        QFile file(ProgramFile(QStringLiteral("Sys.dll")));
+        if (!file.exists()) {
+            notice(QStringLiteral("对不起,数据库连接参数文件不存在,请重新设置!"));
+            return;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            throw tarvo::Error(file.errorString());
+        QByteArray data = file.readAll();
+        if (!tarvo::HasParamFileTag(data)) {
+            notice(QStringLiteral("对不起,数据库连接参数文件格式错误!"));
+            return;
+        }
+        tarvo::DecodeParamFile(data);
+        const QString server = tarvo::GetParamValue(data, QStringLiteral("DBServer"));
+        const QString database = tarvo::GetParamValue(data, QStringLiteral("DBName"));
+        const QString password = tarvo::GetParamValue(data, QStringLiteral("PWD"));
+        DatabaseName = database;
+        try {
+            DM->OpenConnection(server, database, password);
+        } catch (const std::exception&) {
+            notice(QStringLiteral("打开数据库失败!"));
+            status = QStringLiteral("0000");
+            return;
+        }
+        status.clear();
+    } catch (...) {
+        notice(QStringLiteral("其它错误!"));
+        status = QStringLiteral("0000");
+    }
+}
+
+bool TfrmSplash::LoadPicture(const QString& fileName) {
+    const QImage image = LoadPictureFile(fileName);
+    if (image.isNull())
+        return false;
+    Image1->setPixmap(QPixmap::fromImage(image));
+    repaint();
+    return true;
+}
+
+int TfrmSplash::RunProgress() {
+    const QDateTime start = tarvo::ui::Clock::now();
+    lblplan->setText(QStringLiteral("数据加载中 >"));
+    int passes = 0;
+    while (tarvo::ui::Clock::now() <= start.addSecs(2)) {
+        repaint();
+        tarvo::ui::Clock::sleep(30);
+        if (passes < 49)
+            lblplan->setText(lblplan->text() + QLatin1Char('>'));
+        ++passes;
+    }
+    tarvo::ui::Clock::sleep(800);
+    return passes;
+}
