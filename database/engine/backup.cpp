@@ -66,6 +66,9 @@ void writeCopy(sqlite3* src, const QString& path) {
 }
 
 QString absolutePath(const Connection::Impl& d, const QString& file) {
+    if (file.trimmed().isEmpty()) {
+        throw Error(QStringLiteral("No backup file was named"));
+    }
     return QDir(d.dataDir).absoluteFilePath(file.trimmed());
 }
 
