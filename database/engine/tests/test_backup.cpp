@@ -119,6 +119,7 @@ void TestBackup::backupStatementForms() {
                                                            db.dir.filePath("no/such/dir/x") + "' with init"));
     QVERIFY_THROWS_EXCEPTION(tarvo::Error,
                              db.conn.execute("restore database CLGL from disk='" + backup + "'"));
+    QVERIFY_THROWS_EXCEPTION(tarvo::Error, db.conn.execute("Backup database CLGL to disk=' ' with init"));
 
     Connection master;
     master.open({"(local)", "master", "sa pw", db.dir.path()});
