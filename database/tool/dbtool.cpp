@@ -166,13 +166,19 @@ int cmdInit(Context& ctx) {
 }
 
 int cmdSql(Context& ctx) {
-    allowOnly(ctx.line, {"--csv"}, 1);
+    allowOnly(ctx.line, {"--csv", "--xls"}, 1);
+    if (ctx.line.has("--csv") && ctx.line.has("--xls"))
+        throw UsageError{QStringLiteral("--csv 和 --xls 只能选一个")};
     db::Connection connection;
     connection.open(connectionParams(ctx));
     const db::ResultSet rows = connection.query(ctx.line.positional.at(1));
     if (rows.columnCount() == 0)
         return ExitOk;
-    if (ctx.line.has("--csv"))
+    if (ctx.line.has("--xls")) {
+        const QString file = QFileInfo(ctx.line.value("--xls")).absoluteFilePath();
+        writeXls(file, rows);
+        ctx.io.out << QStringLiteral("已导出 %1 行到 %2").arg(rows.rowCount()).arg(file) << '\n';
+    } else if (ctx.line.has("--csv"))
         writeCsv(ctx.io.out, rows);
     else
         writeTable(ctx.io.out, rows);
@@ -300,8 +306,8 @@ QString usage() {
         "命令:\n"
         "  init [--name CLGL] [--admin-password P] [--password SA]\n"
         "        在程序目录的 data/ 下建立数据库(不覆盖已有的数据库),写入 Sys.dll\n"
-        "  sql \"T-SQL\" [--csv]\n"
-        "        执行一条语句并打印结果(表格,或 --csv)\n"
+        "  sql \"T-SQL\" [--csv | --xls FILE]\n"
+        "        执行一条语句并打印结果(表格;--csv 逗号分隔;--xls 写入 Excel 文件)\n"
         "  backup FILE           备份数据库到 FILE(覆盖 FILE)\n"
         "  restore FILE          用备份文件 FILE 恢复数据库;坏文件不会改动数据库\n"
         "  config show           显示 Sys.dll 的连接参数\n"

@@ -1,6 +1,7 @@
 #include "database/tool/output.h"
 
 #include "database/engine/resultset.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QList>
 #include <QTextStream>
@@ -31,7 +32,28 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+class ResultRows : public xls::RowSource {
+public:
+    explicit ResultRows(const db::ResultSet& rows)
+        : m_rows(rows) {}
+    QStringList header() const override { return m_rows.columnNames(); }
+    int rowCount() const override { return m_rows.rowCount(); }
+    xls::Cell cell(int row, int column) const override {
+        if (m_rows.type(row, column) == db::Value::Type::Bytes)
+            return xls::Cell::text(
+                QStringLiteral("(%1 字节)").arg(m_rows.value(row, column).toBytes().size()));
+        return xls::cellFromVariant(m_rows.value(row, column).toVariant());
+    }
+
+private:
+    const db::ResultSet& m_rows;
+};
+
 } // namespace
+
+void writeXls(const QString& fileName, const db::ResultSet& rows) {
+    xls::saveWorkbook(fileName, ResultRows(rows));
+}
 
 int displayWidth(const QString& text) {
     int width = 0;

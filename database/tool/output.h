@@ -19,6 +19,10 @@ void writeTable(QTextStream& out, const db::ResultSet& rows);
 // or a line break are quoted with inner quotes doubled; NULL is the empty field.
 void writeCsv(QTextStream& out, const db::ResultSet& rows);
 
+// Writes the rows as an .xls workbook (header row of column names); replaces the file only when
+// the whole workbook is written. Throws tarvo::Error.
+void writeXls(const QString& fileName, const db::ResultSet& rows);
+
 // Number of terminal columns a text takes.
 int displayWidth(const QString& text);
 

@@ -4,6 +4,8 @@
 #include "database/tool/dbtool.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -40,6 +42,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void sqlOutputAndErrors();
+    void sqlToXls();
     void backupRestoreRoundTrip();
     void restoreRefusesBadFile();
     void configAndPasswd();
@@ -104,6 +107,26 @@ void TestDbTool::sqlOutputAndErrors() {
     r = runTool(m_folder, {"sql", "select 1; delete from tUser"});
     QCOMPARE(r.code, int(ExitFailed));
     QCOMPARE(runTool(m_folder, {"sql", "select count(*) n from tUser", "--csv"}).out, QString("n\n1\n"));
+}
+
+void TestDbTool::sqlToXls() {
+    const QString file = m_folder + "/pddj.xls";
+    const Run r =
+        runTool(m_folder, {"sql", "select dataname, autoid from tblbase where info='PDDJ'", "--xls", file});
+    QCOMPARE(r.code, int(ExitOk));
+    // Read back by an independent reader.
+    QProcess python;
+    python.start("/usr/bin/python3", // the Debian python3 with python3-xlrd
+
+                 {"-c",
+                  "import sys, xlrd\n"
+                  "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                  "print('|'.join(str(s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols)))",
+                  file});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+             QString("dataname|autoid|一级|16.0|二级|17.0|三级|18.0"));
 }
 
 void TestDbTool::backupRestoreRoundTrip() {
