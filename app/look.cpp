@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -40,13 +41,17 @@ void snap(QWidget* w, const char* name) {
 
 // A tab screen listing one dictionary category, to show the workspace with tabs.
 QWidget* dictionaryList(const QString& category) {
-    auto* grid = new tarvo::widgets::DataGrid;
-    auto* query = new Query(grid);
+    auto* screen = new QWidget;
+    auto* query = new Query(screen); // created before the grid, so destroyed before it
+    auto* grid = new tarvo::widgets::DataGrid(screen);
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
     grid->setColumns({{QStringLiteral("类别"), QStringLiteral("info")},
                       {QStringLiteral("名 称"), QStringLiteral("dataname"), {}, 220}});
     grid->setDataSet(query);
     DM->OpenQuery(QStringLiteral("select * from tblbase where info=") + QuotedStr(category), *query);
-    return grid;
+    return screen;
 }
 } // namespace
 

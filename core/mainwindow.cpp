@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/dm.h"
 #include "core/picture.h"
+#include "core/pictures/layout.h"
 #include "core/screens.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/desktop.h"
@@ -93,9 +94,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     outer->setSpacing(0);
     Image1 = new QLabel(central);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
+    // The banner keeps its proportions: wide enough for any screen, cut on the right.
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap::fromImage(LoadPictureFile(QStringLiteral(":/core/banner.jpg"))));
-    Image1->setFixedHeight(72);
+    Image1->setFixedHeight(pictures::kBannerSize.height());
     Image1->setMinimumWidth(1);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     outer->addWidget(Image1);

@@ -15,7 +15,7 @@ inline constexpr QRect kLoginPasswordField{214, 188, 210, 26};
 inline constexpr QRect kLoginButton{168, 244, 88, 32};
 inline constexpr QRect kCancelButton{276, 244, 88, 32};
 
-inline constexpr QSize kBannerSize{1366, 72};
+inline constexpr QSize kBannerSize{1920, 72};
 inline constexpr QSize kTopSize{800, 56};
 inline constexpr QSize kToolSize{800, 40};
 inline constexpr int kSideIconSize = 32;
