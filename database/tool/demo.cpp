@@ -66,6 +66,9 @@ private:
 
 class DemoBuilder {
 public:
+    // Number of distinct plates the generator can make.
+    static qint64 plateCount() { return qint64(kProvinces.size()) * kPlateLetters.size() * kPlateNumbers; }
+
     DemoBuilder(db::Connection& c, quint32 seed)
         : m_c(c)
         , m_rng(seed)
@@ -83,7 +86,9 @@ public:
               c, "tblcar_bx",
               "carno,bdno,jbr,bxlb,bxgs,bxje,ccs,dtbx,dtdq,info,lrdt,opertor,csbf,csbe,csinfo,szbf,szbe,"
               "szinfo,csrybf,csrybe,csryinfo,blbf,blbe,blinfo,dqbf,dqbe,dqinfo,zrbf,zrbe,zrinfo,mpbf,mpbe,"
-              "mpinfo") {}
+              "mpinfo") {
+        m_plateOffset = qint64(m_rng.bounded(quint32(kPlateNumbers)));
+    }
 
     void addUnits(int ownerUnits) {
         qint64 code = 0;
@@ -239,10 +244,6 @@ private:
 
     // Unique plates for every index below the number of plates: index -> a permuted number in
     // [0, provinces * letters * 100000), decoded into province, letter and five digits.
-public:
-    static qint64 plateCount() { return qint64(kProvinces.size()) * kPlateLetters.size() * kPlateNumbers; }
-
-private:
     QString plate(int index) const {
         const qint64 space = plateCount();
         constexpr qint64 stride = 7919; // prime, coprime with the size of the space
@@ -279,9 +280,6 @@ private:
     QStringList m_owners, m_workshops, m_raters, m_inspectors, m_insurers;
     QHash<QString, std::pair<QString, QString>> m_ownerContact;
     PreparedInsert m_vehicle, m_maintenance, m_rating, m_review, m_accident, m_policy;
-
-public:
-    void choosePlateOffset() { m_plateOffset = qint64(m_rng.bounded(quint32(kPlateNumbers))); }
 };
 
 } // namespace
@@ -304,7 +302,6 @@ void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
     if (vehicles < 0 || vehicles > DemoBuilder::plateCount())
         throw Error(QStringLiteral("演示车辆数必须在 0 到 %1 之间").arg(DemoBuilder::plateCount()));
     DemoBuilder builder(connection, seed);
-    builder.choosePlateOffset();
     builder.addUnits(std::clamp(vehicles / 50, 5, 300));
     for (int i = 0; i < vehicles; ++i)
         builder.addVehicle(i);
