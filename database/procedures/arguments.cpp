@@ -1,5 +1,6 @@
 #include "database/procedures/arguments.h"
 
+#include "database/engine/datetime.h"
 #include "platform/text/error.h"
 
 #include <cmath>
@@ -13,15 +14,8 @@ Error badArgument(const QString& name, const QString& text, const char* what) {
 }
 
 QDateTime parseDate(const QString& text) {
-    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                                          "yyyy-MM-dd HH:mm",        "yyyy-MM-dd",
-                                          "yyyy/M/d H:mm:ss",        "yyyy/M/d"};
-    for (const char* format : formats) {
-        const QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
-    }
-    return {};
+    const auto parsed = parseDateTime(text);
+    return parsed ? parsed->toQDateTime() : QDateTime();
 }
 
 } // namespace
