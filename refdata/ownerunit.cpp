@@ -53,8 +53,8 @@ TFmdwname::TFmdwname(QWidget* parent)
 
     rzdbgrdData = new tarvo::widgets::DataGrid(this);
     rzdbgrdData->setObjectName(QStringLiteral("rzdbgrdData"));
-    rzdbgrdData->setColumns({{QStringLiteral("简拼"), QStringLiteral("cpycode"), {}, 90},
-                             {QStringLiteral("单位名称"), QStringLiteral("cname"), {}, 330}});
+    rzdbgrdData->setColumns({{QStringLiteral("简拼"), QStringLiteral("cpycode"), {}, 120},
+                             {QStringLiteral("单位名称"), QStringLiteral("cname"), {}, 400}});
     rzdbgrdData->setNavigatorVisible(false);
     rzdbgrdData->setDataSet(qryUnit);
     outer->addWidget(rzdbgrdData, 1);

@@ -124,7 +124,7 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     rzdbgrdUnit->setObjectName(QStringLiteral("rzdbgrdUnit"));
     rzdbgrdUnit->setColumns({{QStringLiteral("单位编码"), QStringLiteral("cCode"), {}, 70},
                              {QStringLiteral("单位名称"), QStringLiteral("cName"), {}, 180},
-                             {QStringLiteral("拼音简码"), QStringLiteral("cPYCode"), {}, 80},
+                             {QStringLiteral("拼音简码"), QStringLiteral("cPYCode"), {}, 110},
                              {QStringLiteral("单位类别"), QStringLiteral("cLBName"), {}, 100},
                              {QStringLiteral("联系人"), QStringLiteral("cContact"), {}, 70},
                              {QStringLiteral("电话"), QStringLiteral("cPhone"), {}, 100},
@@ -137,7 +137,7 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     rzdbgrdUnit->setDataSet(qryUnit);
     outer->addWidget(rzdbgrdUnit, 1);
 
-    auto* strip = new QWidget(this);
+    auto* strip = m_strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ToolBar1"));
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
@@ -190,7 +190,7 @@ template <typename Fn> void TfrmUnit::action(Fn&& fn) {
 void TfrmUnit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        refdata::loadPictures(Image1, nullptr);
+        refdata::loadPictures(Image1, m_strip);
         action([this] { FormShow(); });
     }
 }

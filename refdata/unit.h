@@ -84,4 +84,5 @@ private:
     Mode m_mode = Browse;
     QString m_rememberedCode;
     QLabel* Image1;
+    QWidget* m_strip;
 };

@@ -88,7 +88,7 @@ TfrmUser::TfrmUser(QWidget* parent)
     body->addWidget(detail, 1);
     outer->addLayout(body, 1);
 
-    auto* strip = new QWidget(this);
+    auto* strip = m_strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ToolBar1"));
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
@@ -131,7 +131,7 @@ template <typename Fn> void TfrmUser::action(Fn&& fn) {
 void TfrmUser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        refdata::loadPictures(Image1, nullptr);
+        refdata::loadPictures(Image1, m_strip);
         action([this] { FormShow(); });
     }
 }

@@ -63,4 +63,5 @@ private:
     QString m_currentCode;
     bool m_detailFound = false;
     QLabel* Image1;
+    QWidget* m_strip;
 };

@@ -119,6 +119,11 @@ private slots:
                                                       << "湘"
                                                       << ""
                                                       << "D001";
+        QTest::newRow("quote in the code")
+            << "'"
+            << ""
+            << "SELECT dano,carno FROM tblCar WHERE dano LIKE '%''%' and carno like '%%'"
+            << "D001";
         QTest::newRow("quote in the name")
             << ""
             << "0'7"
@@ -210,9 +215,9 @@ private slots:
             << ""
             << "select * from tunit where clb='01' and cPYcode like '%cs%'" << QStringList{"长沙运输公司"};
         QTest::newRow("pinyin and name")
-            << " ys "
+            << " o'h "
             << "O'"
-            << "select * from tunit where clb='01' and cPYcode like '%ys%' and cname "
+            << "select * from tunit where clb='01' and cPYcode like '%o''h%' and cname "
                "like '%O''%'"
             << QStringList{"O'Hara运输"};
         QTest::newRow("name only") << ""

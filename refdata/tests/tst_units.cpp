@@ -345,6 +345,8 @@ private slots:
                                   << QStringList{"0001", "0002"};
         QTest::newRow("range") << QStringList{"0002", "0002", "", ""}
                                << " AND cCode BETWEEN '0002' AND '0002'" << QStringList{"0002"};
+        QTest::newRow("start with quote")
+            << QStringList{"0'", "", "", ""} << " AND cCode>='0'''" << QStringList{"0001", "0002", "0003"};
         QTest::newRow("name with quote")
             << QStringList{"", "", "'s", ""} << " AND cName like '%''s%'" << QStringList{"0003"};
         QTest::newRow("name and pinyin")
