@@ -5,6 +5,7 @@
 #include "testprogram.h"
 
 #include "core/login.h"
+#include "core/mainwindow.h"
 #include "core/screens.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -314,31 +315,33 @@ private slots:
     }
 
     void sideBarOpensANewDialogPerClick_data() {
-        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialogClass");
-        QTest::newRow("数据字典") << "数据字典"
+        QTest::newRow("数据字典") << "RzGroup9Items0"
                                   << "TFmdatabase";
-        QTest::newRow("往来单位") << "往来单位"
+        QTest::newRow("往来单位") << "RzGroup9Items4"
                                   << "TfrmUnit";
-        QTest::newRow("人员管理") << "人员管理"
+        QTest::newRow("人员管理") << "RzGroup9Items2"
                                   << "TfrmUser";
-        QTest::newRow("修改密码") << "修改密码"
+        QTest::newRow("修改密码") << "RzGroup9Items5"
                                   << "TfrmPassword";
     }
     void sideBarOpensANewDialogPerClick() {
-        QFETCH(QString, item);
+        QFETCH(QString, button);
         QFETCH(QString, dialogClass);
         ClearSideBarRegistrations();
         RegisterRefdataScreens();
-        const SideBarHandler handler = SideBarDialogFor(item);
-        QVERIFY(handler);
+        TfrmMain mainWindow;
+        QToolButton* item = mainWindow.findChild<QToolButton*>(button);
+        QVERIFY(item);
+        QVERIFY(item->isEnabled());
         for (int click = 0; click < 2; ++click) {
             ModalRunner::enqueue(dialogClass, [&](QDialog& d) {
                 QVERIFY(d.isVisible());
+                QCOMPARE(d.parentWidget(), &mainWindow);
                 d.reject();
             });
-            QWidget mainWindow;
-            handler(&mainWindow);
+            item->click();
             QVERIFY(mainWindow.findChildren<QDialog*>().isEmpty()); // destroyed after use
         }
         QCOMPARE(ModalRunner::executed(), (QStringList{dialogClass, dialogClass}));
