@@ -8,6 +8,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/picklist.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -247,6 +248,19 @@ private slots:
         screen.ToolButton2->click();
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("对不起,待编辑的数据不存在!"));
         QCOMPARE(screen.mode(), TfrmUnit::Changing);
+    }
+
+    void enterMovesToTheNextField() {
+        TfrmUnit screen;
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        screen.ToolButton4->click();
+        QCOMPARE(QApplication::focusWidget(), screen.rzedtUName);
+        QTest::keyClick(screen.rzedtUName, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), screen.rzcmbUType);
+        QTest::keyClick(screen.rzcmbUType, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), screen.rzedtUContact);
     }
 
     void typeCaptionsOfListAndField() {
