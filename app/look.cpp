@@ -11,6 +11,9 @@
 #include "platform/ui/errorreport.h"
 #include "platform/ui/testmode.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/sidebar.h"
+
+#include "registerscreens.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSize(10);
     QApplication::setFont(font);
+    RegisterScreens();
 
     {
         TfrmConnectSet dialog;
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
         QStringLiteral("  维护类别"), [] { return dictionaryList(QStringLiteral("WXLB")); }, main->page1);
     DM->ShowInTab(
         QStringLiteral("  燃油类别"), [] { return dictionaryList(QStringLiteral("RYLB")); }, main->page1);
+    main->RzGroupBar1->setGroupExpanded(2, true); // 系统设置
     snap(main, "main-tabs.png");
     return 0;
 }

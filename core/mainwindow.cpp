@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -54,7 +55,7 @@ const QList<Group>& sideBarLayout() {
          {{"数据字典", "RzGroup9Items0", "dictionary", Kind::Registered, ""},
           {"往来单位", "RzGroup9Items4", "unit", Kind::Registered, ""},
           {"人员管理", "RzGroup9Items2", "user", Kind::Registered, ""},
-          {"修改密码", "RzGroup9Items5", "user", Kind::Registered, ""}}},
+          {"修改密码", "RzGroup9Items5", "password", Kind::Registered, ""}}},
         {"◆ 辅助功能",
          "RzGroup10",
          {{"计算器", "dxBarButton16", "calculator", Kind::Program, "calc.exe"},
@@ -106,13 +107,19 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    RzGroupBar1 = new tarvo::widgets::SideBar(central);
+    // The side bar scrolls when its open groups are taller than the window.
+    auto* sideScroll = new QScrollArea(central);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setFixedWidth(176);
+    RzGroupBar1 = new tarvo::widgets::SideBar;
     RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
-    RzGroupBar1->setFixedWidth(168);
+    sideScroll->setWidget(RzGroupBar1);
     page1 = new tarvo::widgets::TabWorkspace(central);
     page1->setObjectName(QStringLiteral("page1"));
     page1->setDocumentMode(true);
-    body->addWidget(RzGroupBar1);
+    body->addWidget(sideScroll);
     body->addWidget(page1, 1);
     outer->addLayout(body, 1);
     setCentralWidget(central);

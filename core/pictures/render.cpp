@@ -288,8 +288,9 @@ int main(int argc, char** argv) {
         {"archive", "档", vehicles},   {"maintenance", "维", vehicles}, {"rating", "评", vehicles},
         {"accident", "事", vehicles},  {"insurance", "保", vehicles},   {"review", "审", vehicles},
         {"reminder", "醒", reminders}, {"dictionary", "典", settings},  {"unit", "单", settings},
-        {"user", "人", settings},      {"calculator", "算", tools},     {"notepad", "记", tools},
-        {"backup", "备", tools},       {"restore", "恢", tools},        {"exit", "退", leave},
+        {"user", "人", settings},      {"password", "密", settings},    {"calculator", "算", tools},
+        {"notepad", "记", tools},      {"backup", "备", tools},         {"restore", "恢", tools},
+        {"exit", "退", leave},
     };
     for (const Side& s : sides)
         save(sideIcon(QString::fromUtf8(s.glyph), s.colour),
