@@ -144,6 +144,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
     Timer1->start();
+
+    for (const MainWindowHook& hook : MainWindowHooks())
+        hook(this);
 }
 
 TfrmMain::~TfrmMain() = default;

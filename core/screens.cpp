@@ -11,7 +11,18 @@ QHash<QString, SideBarScreenFactory>& tabs() {
     static QHash<QString, SideBarScreenFactory> table;
     return table;
 }
+QList<MainWindowHook>& hooks() {
+    static QList<MainWindowHook> list;
+    return list;
+}
 } // namespace
+
+void RegisterMainWindowHook(MainWindowHook hook) {
+    hooks().append(std::move(hook));
+}
+QList<MainWindowHook> MainWindowHooks() {
+    return hooks();
+}
 
 void RegisterSideBarDialog(const QString& item, SideBarHandler handler) {
     dialogs().insert(item, std::move(handler));
@@ -28,4 +39,5 @@ SideBarScreenFactory SideBarTabFor(const QString& item) {
 void ClearSideBarRegistrations() {
     dialogs().clear();
     tabs().clear();
+    hooks().clear();
 }

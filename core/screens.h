@@ -9,6 +9,7 @@
 //   RegisterSideBarDialog("数据字典", [](QWidget* mainWindow) { ... show TFmdatabase modally ... });
 //   RegisterSideBarTab("档案管理", [] { return new TFmCarnew; });
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,12 @@ void RegisterSideBarDialog(const QString& item, SideBarHandler handler);
 // DM->ShowInTab, so the factory runs only when no tab of that caption is open.
 using SideBarScreenFactory = std::function<QWidget*()>;
 void RegisterSideBarTab(const QString& item, SideBarScreenFactory factory);
+
+// Runs once for every main window at the end of its creation, in the order registered: the place
+// for members that live with the window (the reminder timer, reactions to its activation).
+using MainWindowHook = std::function<void(QWidget* mainWindow)>;
+void RegisterMainWindowHook(MainWindowHook hook);
+QList<MainWindowHook> MainWindowHooks();
 
 // Looked up by the main window (empty functions when nothing is registered).
 SideBarHandler SideBarDialogFor(const QString& item);

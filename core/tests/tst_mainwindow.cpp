@@ -50,6 +50,7 @@ class TestMainWindow : public QObject {
 private slots:
     void sideBarLayout();
     void itemsFollowRegistrations();
+    void hooksRunAtCreation();
     void oneTabPerCaption();
     void closeTab_data();
     void closeTab();
@@ -109,6 +110,17 @@ void TestMainWindow::itemsFollowRegistrations() {
     clickItem(w, QStringLiteral("往来单位"));
     clickItem(w, QStringLiteral("往来单位"));
     QCOMPARE(calls, (QList<QWidget*>{&w, &w}));
+}
+
+void TestMainWindow::hooksRunAtCreation() {
+    CoreFixture f(false);
+    QStringList seen;
+    RegisterMainWindowHook([&seen](QWidget* main) { seen << QStringLiteral("a:") + main->objectName(); });
+    RegisterMainWindowHook([&seen](QWidget* main) {
+        seen << QStringLiteral("b:") + QString::number(main->findChildren<QTimer*>().size());
+    });
+    TfrmMain w;
+    QCOMPARE(seen, (QStringList{"a:frmMain", "b:1"})); // after the window's own members exist
 }
 
 void TestMainWindow::oneTabPerCaption() {
