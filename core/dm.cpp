@@ -200,8 +200,8 @@ void TDM::ExportGridToExcel(tarvo::widgets::DataGrid* grid) {
     }
     const QString folder = ProgramFile(QStringLiteral("Excel"));
     QDir().mkpath(folder);
-    QString fileName = tarvo::ui::FileDialog::getSaveFileName(parent, QString(), folder,
-                                                              QStringLiteral("Excel文档 (*.xls)"));
+    QString fileName = tarvo::ui::FileDialog::getSaveFileName(parent, QStringLiteral("导出到Excel文档"),
+                                                              folder, QStringLiteral("Excel文档 (*.xls)"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".xls"), Qt::CaseSensitive))
