@@ -114,6 +114,8 @@ private:
 class TDM : public QObject {
     Q_OBJECT
 public:
+    // The first data module created becomes DM (and stops being DM when destroyed). Creating it
+    // prepares the database layer of the process (stored procedures, restore checks).
     explicit TDM(QObject* parent = nullptr);
     ~TDM() override; // clears the application-wide values
 
