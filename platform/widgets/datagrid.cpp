@@ -169,7 +169,14 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::syncSelectionFromDataSet);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+    // A data set parented to the grid is destroyed by ~QWidget after the model, the view and the
+    // footer; whatever it signals on its way out must not reach them.
+    if (m_dataSet) {
+        disconnect(m_dataSet, nullptr, this, nullptr);
+        disconnect(m_dataSet, nullptr, m_model, nullptr);
+    }
+}
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     m_model->setColumns(columns);

@@ -54,16 +54,22 @@ void DataSetModel::setDataSet(DataSet* dataSet) {
     if (m_dataSet == dataSet) {
         return;
     }
-    beginResetModel();
     if (m_dataSet) {
         disconnect(m_dataSet, nullptr, this, nullptr);
     }
+    attach(dataSet);
+}
+
+void DataSetModel::attach(DataSet* dataSet) {
+    beginResetModel();
     m_dataSet = dataSet;
     if (m_dataSet) {
         connect(m_dataSet, &DataSet::reset, this, &DataSetModel::onReset);
         connect(m_dataSet, &DataSet::valueChanged, this, &DataSetModel::onValueChanged);
         connect(m_dataSet, &DataSet::currentRowChanged, this, &DataSetModel::onCurrentRowChanged);
-        connect(m_dataSet, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
+        // m_dataSet already reads null while destroyed() is delivered, so setDataSet(nullptr)
+        // would see nothing to change; the views must still drop the rows.
+        connect(m_dataSet, &QObject::destroyed, this, [this] { attach(nullptr); });
     }
     resolveFields();
     buildOrder();
@@ -264,7 +270,7 @@ void DataSetModel::onReset() {
     beginResetModel();
     resolveFields();
     buildOrder();
-    m_markedRow = viewRow(m_dataSet->currentRow());
+    m_markedRow = m_dataSet ? viewRow(m_dataSet->currentRow()) : -1;
     endResetModel();
 }
 

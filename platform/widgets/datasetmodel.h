@@ -37,6 +37,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    // Shows dataSet (null: nothing) and resets the views, whatever was shown before.
+    void attach(DataSet* dataSet);
     void onReset();
     void onValueChanged(int row, int field);
     void onCurrentRowChanged(int row);

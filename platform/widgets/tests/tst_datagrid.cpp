@@ -47,6 +47,18 @@ private:
     QString m_prefix = "京A";
 };
 
+// An in-memory data set that closes itself when destroyed, as a query releasing its rows does:
+// it signals a reset on its way out.
+class ClosingDataSet : public MemoryDataSet {
+public:
+    using MemoryDataSet::MemoryDataSet;
+    ~ClosingDataSet() override { close(); }
+};
+
+MemoryDataSet* makeDataSet(bool closesWhenDestroyed, QObject* parent) {
+    return closesWhenDestroyed ? new ClosingDataSet(parent) : new MemoryDataSet(parent);
+}
+
 QList<MemoryDataSet::Field> registerFields() {
     return {{"carno"},
             {"dano"},
@@ -483,6 +495,55 @@ private slots:
         QVERIFY(!grid.dataSet());
         QCOMPARE(grid.viewRowCount(), 0);
         grid.move(DataGrid::Next);
+    }
+
+    void dataSetLifetimes_data() {
+        QTest::addColumn<bool>("closesWhenDestroyed");
+        QTest::newRow("silent") << false;
+        QTest::newRow("closes itself") << true;
+    }
+
+    // A data set that goes away while a grid shows it: the grid and its view let go of its rows.
+    void dataSetLifetimes() {
+        QFETCH(bool, closesWhenDestroyed);
+        DataGrid grid;
+        grid.setColumns(registerColumns());
+        grid.setFooter({{"dano", DataGrid::Count, "0"}});
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QAbstractItemModelTester tester(grid.view()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        MemoryDataSet* ds = makeDataSet(closesWhenDestroyed, nullptr);
+        fill(*ds, 3);
+        grid.setDataSet(ds);
+        ds->setCurrentRow(1);
+        QCOMPARE(grid.view()->verticalHeader()->count(), 3);
+        delete ds;
+        QVERIFY(!grid.dataSet());
+        QCOMPARE(grid.viewRowCount(), 0);
+        QCOMPARE(grid.view()->verticalHeader()->count(), 0);
+        QCOMPARE(grid.footerText("dano"), QString("0"));
+        grid.repaint();
+    }
+
+    void dataSetOwnedByTheGrid_data() { dataSetLifetimes_data(); }
+
+    // A screen may parent its data set to the grid: destroying the grid destroys the data set,
+    // whose last signals must not reach the grid's parts already gone.
+    void dataSetOwnedByTheGrid() {
+        QFETCH(bool, closesWhenDestroyed);
+        auto* grid = new DataGrid;
+        grid->setColumns(registerColumns());
+        grid->setFooter({{"dano", DataGrid::Count, "0"}});
+        MemoryDataSet* ds = makeDataSet(closesWhenDestroyed, grid);
+        fill(*ds, 3);
+        grid->setDataSet(ds);
+        ds->setCurrentRow(2);
+        QCOMPARE(grid->viewRowCount(), 3);
+        QSignalSpy gone(ds, &QObject::destroyed);
+        delete grid;
+        QCOMPARE(gone.size(), 1);
     }
 };
 
