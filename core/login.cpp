@@ -8,8 +8,10 @@
 #include "core/pictures/layout.h"
 #include "platform/ui/messagebox.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 
 using tarvo::ui::MessageBox;
@@ -135,6 +137,9 @@ bool TfrmLogin::login() {
 
     SaveLoginName(name);
     hide();
+    // Fill the screen first: without a window manager a maximise request has no effect.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
     return true;
 }

@@ -115,8 +115,20 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, co
     return show(parent, caption, text, icon, buttons);
 }
 
+namespace {
+QString g_applicationTitle;
+} // namespace
+
+void MessageBox::setApplicationTitle(const QString& title) {
+    g_applicationTitle = title;
+}
+
+QString MessageBox::applicationTitle() {
+    return g_applicationTitle.isEmpty() ? QGuiApplication::applicationName() : g_applicationTitle;
+}
+
 void MessageBox::plain(QWidget* parent, const QString& text) {
-    show(parent, QGuiApplication::applicationDisplayName(), text, NoIcon, Ok);
+    show(parent, applicationTitle(), text, NoIcon, Ok);
 }
 
 void MessageBox::setNextAnswer(Button answer) {

@@ -51,8 +51,13 @@ public:
     static Button question(QWidget* parent, const QString& text,
                            const QString& caption = QStringLiteral("确认"),
                            Buttons buttons = Buttons(Yes | No), Icon icon = Question);
-    // Plain box: the application's display name as caption, no icon, OK.
+    // Plain box: the application title as caption, no icon, OK.
     static void plain(QWidget* parent, const QString& text);
+
+    // Caption of plain boxes: the application's title. Kept apart from Qt's display name, which the
+    // window system would append to every window caption ("提示 — …").
+    static void setApplicationTitle(const QString& title);
+    static QString applicationTitle();
 
     // ---- tests -------------------------------------------------------------------------------
     // Answers are used in the order queued, one per box.

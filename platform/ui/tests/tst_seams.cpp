@@ -117,7 +117,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(MessageBox::Icon, icon);
         QFETCH(MessageBox::Buttons, buttons);
-        QGuiApplication::setApplicationDisplayName("车辆管理");
+        MessageBox::setApplicationTitle("车辆管理");
         const QString text = "对不起，没有可导出的数据！";
         switch (kind) {
         case 0:
