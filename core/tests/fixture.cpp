@@ -17,21 +17,33 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <map>
+#include <utility>
+
 namespace {
-// A database made once per test program; each fixture copies it.
-QString templateDir() {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        QString out, err, in;
-        QTextStream o(&out), e(&err), i(&in);
-        const int code = tarvo::dbtool::run({QStringLiteral("init"), QStringLiteral("--dir"), dir.path()},
-                                            dir.path(), {o, e, i});
-        if (code != 0)
-            qFatal("tarvo-db init failed: %s", qPrintable(err));
-        made = true;
+void runTool(const QStringList& arguments, const QString& dir) {
+    QString out, err, in;
+    QTextStream o(&out), e(&err), i(&in);
+    if (tarvo::dbtool::run(arguments + QStringList{QStringLiteral("--dir"), dir}, dir, {o, e, i}) != 0)
+        qFatal("tarvo-db %s failed: %s", qPrintable(arguments.first()), qPrintable(err));
+}
+
+// A database made once per test program for each kind; each fixture copies it.
+QString templateDir(const CoreFixture::Database& database) {
+    static std::map<std::pair<QString, int>, std::unique_ptr<QTemporaryDir>> made;
+    std::unique_ptr<QTemporaryDir>& dir = made[{database.password, database.demoVehicles}];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        QStringList init{QStringLiteral("init")};
+        if (!database.password.isEmpty())
+            init << QStringLiteral("--password") << database.password;
+        runTool(init, dir->path());
+        if (database.demoVehicles > 0)
+            runTool({QStringLiteral("demo"), QStringLiteral("--vehicles"),
+                     QString::number(database.demoVehicles)},
+                    dir->path());
     }
-    return dir.path();
+    return dir->path();
 }
 
 void copyTree(const QString& from, const QString& to) {
@@ -48,6 +60,15 @@ void copyTree(const QString& from, const QString& to) {
 } // namespace
 
 CoreFixture::CoreFixture(bool withDatabase) {
+    const Database database;
+    start(withDatabase ? &database : nullptr);
+}
+
+CoreFixture::CoreFixture(const Database& database) {
+    start(&database);
+}
+
+void CoreFixture::start(const Database* database) {
     tarvo::ui::setTestMode(true);
     tarvo::ui::MessageBox::clear();
     tarvo::ui::ModalRunner::clear();
@@ -55,8 +76,10 @@ CoreFixture::CoreFixture(bool withDatabase) {
     tarvo::ui::Desktop::clear();
     tarvo::ui::Clock::clear();
     tarvo::db::initialiseDatabaseLayer();
-    if (withDatabase)
-        copyTree(templateDir(), m_dir.path());
+    if (database) {
+        copyTree(templateDir(*database), m_dir.path());
+        m_password = database->password;
+    }
     SetProgramDir(m_dir.path());
     SetTerminateHandler({});
 }
@@ -88,7 +111,7 @@ TDM& CoreFixture::createDM() {
 }
 
 TDM& CoreFixture::connectDM() {
-    createDM().OpenConnection(QStringLiteral("(local)"), QStringLiteral("CLGL"), QString());
+    createDM().OpenConnection(QStringLiteral("(local)"), QStringLiteral("CLGL"), m_password);
     return *m_dm;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Test fixture of the application core: a program folder in a temporary directory holding a fresh
-// embedded database ("CLGL", Admin with the empty password) and its Sys.dll, the seams in test
-// mode and cleared, and optionally DM connected to it.
+// Test fixture of the application and its screens: a program folder in a temporary directory
+// holding a fresh embedded database ("CLGL", Admin with the empty password) and its Sys.dll, the
+// seams in test mode and cleared, and optionally DM connected to it. Linked as the library
+// tarvo_core_testsupport by the tests of core and of the screen libraries.
 
 #include "core/dm.h"
 
@@ -12,8 +13,17 @@
 
 class CoreFixture {
 public:
-    // Copies the template database made once per test program into a new program folder.
+    // How the database is made: the connection password given to "tarvo-db init" and, when
+    // demoVehicles > 0, a demo fleet of that many vehicles loaded into it.
+    struct Database {
+        QString password;
+        int demoVehicles = 0;
+    };
+
+    // Copies a template database, made once per test program for each kind, into a new program
+    // folder. Without a database the folder starts empty.
     explicit CoreFixture(bool withDatabase = true);
+    explicit CoreFixture(const Database& database);
     ~CoreFixture();
 
     QString dir() const { return m_dir.path(); }
@@ -23,13 +33,16 @@ public:
 
     // Creates DM (not connected).
     TDM& createDM();
-    // Creates DM and opens adoCon on the fixture's database.
+    // Creates DM and opens adoCon on the fixture's database (with its connection password).
     TDM& connectDM();
     // Runs a statement on adoCon (the database must be connected).
     void exec(const QString& sql);
 
 private:
+    void start(const Database* database);
+
     QTemporaryDir m_dir;
+    QString m_password;
     std::unique_ptr<TDM> m_dm;
 };
 

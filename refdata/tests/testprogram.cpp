@@ -1,37 +1,13 @@
 #include "testprogram.h"
 
-#include "database/tool/dbtool.h"
 #include "platform/text/error.h"
-#include "platform/ui/messagebox.h"
-#include "platform/ui/modalrunner.h"
 
 #include <QTest>
-#include <QTextStream>
 
-TestProgram::TestProgram(int demoVehicles) {
-    QString out;
-    QString err;
-    QString in;
-    QTextStream o(&out), e(&err), i(&in);
-    const tarvo::dbtool::Streams streams{o, e, i};
-    if (tarvo::dbtool::run({QStringLiteral("init"), QStringLiteral("--password"), QStringLiteral("sa-test")},
-                           m_dir.path(), streams) != 0)
-        qFatal("init failed: %s", qPrintable(err));
-    if (demoVehicles > 0 && tarvo::dbtool::run({QStringLiteral("demo"), QStringLiteral("--vehicles"),
-                                                QString::number(demoVehicles)},
-                                               m_dir.path(), streams) != 0)
-        qFatal("demo failed: %s", qPrintable(err));
-    SetProgramDir(m_dir.path());
-    m_dm = std::make_unique<TDM>();
-    DM->OpenConnection(QStringLiteral("(local)"), QStringLiteral("CLGL"), QStringLiteral("sa-test"));
-    tarvo::ui::MessageBox::clear();
-    tarvo::ui::ModalRunner::clear();
+TestProgram::TestProgram(int demoVehicles)
+    : m_fixture(CoreFixture::Database{QStringLiteral("sa-test"), demoVehicles}) {
+    m_fixture.connectDM();
     DM->clearStatementLog();
-}
-
-TestProgram::~TestProgram() {
-    m_dm.reset();
-    SetProgramDir(QString());
 }
 
 void TestProgram::exec(const QString& sql, const QVariantList& params) {

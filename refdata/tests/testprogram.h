@@ -1,21 +1,18 @@
 #pragma once
-// A program folder in a temporary directory with a freshly initialised database ("tarvo-db init"),
-// a data module connected to it and the seams in test mode. One per test function.
+// The program folder of a screen test: the shared test fixture's fresh database (connection
+// password "sa-test"), DM connected to it with an empty statement log, and the seams in test mode.
+// One per test function.
 
-#include "core/dm.h"
+#include "core/tests/fixture.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <memory>
 
 class TestProgram {
 public:
     // demoVehicles > 0 also loads the demo fleet.
     explicit TestProgram(int demoVehicles = 0);
-    ~TestProgram();
 
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_fixture.dir(); }
 
     // Runs a statement through the data module (fails the test on error).
     static void exec(const QString& sql, const QVariantList& params = {});
@@ -23,8 +20,7 @@ public:
     static QStringList rows(const QString& sql);
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TDM> m_dm;
+    CoreFixture m_fixture;
 };
 
 // The statements logged since the last clear that start with prefix.
