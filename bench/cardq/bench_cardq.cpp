@@ -4,11 +4,10 @@
 // with something due, the ratio between the fleets, and the query plan of one probe.
 // Exits with 1 when the large fleet is more than twice as slow.
 
+#include "bench/common/fleet.h"
 #include "database/engine/connection.h"
 #include "database/engine/sqlite_engine.h"
 #include "database/procedures/procedures.h"
-#include "database/schema/schema.h"
-#include "database/tool/dbtool.h"
 #include "platform/text/error.h"
 
 #include <QCoreApplication>
@@ -29,24 +28,6 @@ struct Fleet {
     double nothingDueUs = 0; // per call
     double dueUs = 0;
 };
-
-void openFleet(db::Connection& conn, const QString& dir, int vehicles, QTextStream& out) {
-    const db::ConnectionParams params{QStringLiteral("(local)"), QStringLiteral("CARDQ%1").arg(vehicles),
-                                      QStringLiteral("bench"), dir};
-    if (db::databaseFile(dir, params.database).isEmpty()) {
-        out << "Creating " << vehicles << " vehicles in " << dir << " (kept for later runs)..." << Qt::endl;
-        QElapsedTimer t;
-        t.start();
-        db::Connection::createDatabase(params);
-        conn.open(params);
-        db::createSchema(conn);
-        db::seedDatabase(conn, {});
-        dbtool::generateDemoFleet(conn, vehicles, 20240510u);
-        out << "  done in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
-    } else {
-        conn.open(params);
-    }
-}
 
 // Microseconds per call, best of five rounds.
 double timeCalls(db::Connection& conn, int days, int calls, int expected) {
@@ -95,7 +76,8 @@ int main(int argc, char** argv) {
         QList<Fleet> fleets = {{1000}, {100000}};
         for (Fleet& fleet : fleets) {
             db::Connection conn;
-            openFleet(conn, dir, fleet.vehicles, out);
+            bench::openDemoFleet(conn, dir, QStringLiteral("CARDQ%1").arg(fleet.vehicles), fleet.vehicles,
+                                 20240510u, out);
             // The demo spreads due dates from 60 days overdue to a year ahead.
             timeCalls(conn, 30, 100, 1); // warm the page cache
             fleet.nothingDueUs = timeCalls(conn, -61, calls, 0);

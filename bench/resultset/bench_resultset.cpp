@@ -1,24 +1,23 @@
 // Reads the archive list of a large fleet twice per round: through Connection into a ResultSet,
 // and by stepping the same translated statement with the raw sqlite3 API. Prints the best time
 // of each, their ratio, the size of the row data and the peak memory the ResultSet adds.
+#include "bench/common/fleet.h"
 #include "database/engine/connection.h"
 #include "database/engine/procedure.h"
 #include "database/engine/sqlite_engine.h"
-#include "database/schema/schema.h"
-#include "database/tool/dbtool.h"
 #include "database/tsql/translate.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace tarvo;
 
@@ -115,23 +114,8 @@ int main(int argc, char** argv) {
     }
     QTextStream out(stdout);
     try {
-        const QString name = QStringLiteral("BENCH%1").arg(vehicles);
-        const db::ConnectionParams params{QStringLiteral("(local)"), name, QStringLiteral("bench"), dir};
         db::Connection conn;
-        if (!QFileInfo::exists(QDir(dir).filePath(name + QStringLiteral(".db")))) {
-            out << "Creating " << vehicles << " vehicles in " << dir << " (kept for later runs)..."
-                << Qt::endl;
-            QElapsedTimer t;
-            t.start();
-            db::Connection::createDatabase(params);
-            conn.open(params);
-            db::createSchema(conn);
-            db::seedDatabase(conn, {});
-            dbtool::generateDemoFleet(conn, vehicles, 20240131u);
-            out << "  done in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
-        } else {
-            conn.open(params);
-        }
+        bench::openDemoFleet(conn, dir, QStringLiteral("BENCH%1").arg(vehicles), vehicles, 20240131u, out);
 
         sqlite3* raw = db::sqliteHandle(conn);
         const QString translated = tsql::translateForSqlite(kStatement).sql;
