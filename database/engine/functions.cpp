@@ -38,6 +38,20 @@ bool anyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
+// The datetime a (non-null) argument holds. When its text is no datetime, sets SQL Server's
+// conversion error as the function's result and returns nothing.
+std::optional<LocalDateTime> dateTimeArg(sqlite3_context* ctx, sqlite3_value* v) {
+    const QString text = argText(v);
+    auto dt = parseDateTime(text);
+    if (!dt) {
+        resultError(ctx,
+                    QStringLiteral("Conversion failed when converting date and/or time from character string "
+                                   "'%1'.")
+                        .arg(text));
+    }
+    return dt;
+}
+
 void getdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* now = static_cast<QByteArray*>(sqlite3_user_data(ctx));
     if (now->isEmpty()) {
@@ -142,13 +156,8 @@ void dateaddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                     QStringLiteral("dateadd: the number '%1' is not a whole number").arg(argText(argv[1])));
         return;
     }
-    const QString text = argText(argv[2]);
-    const auto dt = parseDateTime(text);
+    const auto dt = dateTimeArg(ctx, argv[2]);
     if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("Conversion failed when converting date and/or time from character string "
-                                   "'%1'.")
-                        .arg(text));
         return;
     }
     const auto r = addPart(*dt, part, n);
@@ -256,13 +265,8 @@ void msDatetimeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = argText(argv[0]);
-    const auto dt = parseDateTime(text);
+    const auto dt = dateTimeArg(ctx, argv[0]);
     if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("Conversion failed when converting date and/or time from character string "
-                                   "'%1'.")
-                        .arg(text));
         return;
     }
     resultText(ctx, dt->text());
