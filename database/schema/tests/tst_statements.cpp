@@ -21,6 +21,10 @@ private slots:
     void photo();
     void unitCodes();
     void parameterisedWrites();
+    void deletes_data();
+    void deletes();
+    void reminderPopup_data();
+    void reminderPopup();
     void duplicateFileNumberFromSecondConnection();
     void schemaTablesAreRequired();
 
@@ -235,6 +239,131 @@ void TestStatements::listQueries_data() {
                                        << "cName" << QStringList{m_db->folder() + "/backup"};
     QTest::newRow("popup setting") << "SELECT cName FROM tBase WHERE cCCode='30' AND cCode='0002'"
                                    << "cName" << QStringList{"FALSE"};
+    const QString ownerListAfterChange = "select * from tblcar where 1=1  ";
+    QTest::newRow("archive list after a change: every query field")
+        << ownerListAfterChange + "  and dano  like '%00%'" + "  and carno like '%·%'" +
+               "  and yyno  like '%yy%'" + "  and cz    like '%王%'" + "  and dwname like '%顺达%'" +
+               " and xczno  like '%xs%'" + " order by lrdt desc"
+        << "dano" << QStringList{"A001"};
+    QTest::newRow("archive delete check by file number, other case")
+        << "select count(dano) as pbs from tblcar where autoid<>2 and dano='a002'"
+        << "pbs" << QStringList{"0"};
+
+    QTest::newRow("maintenance: every filter and the range")
+        << wh + " and b.dano like '%A0%'" + " and a.carno like '%京%'" + " and b.dwname like  '%通%'" +
+               " and b.yyno like '%yy%'" + " and a.hgzno like '%hg%'" + " and b.cz like '%李%'" +
+               " and convert(char(10),a.whdt,120) between '2024-04-01' and '2024-04-30'" +
+               " order by a.lrdt desc"
+        << "dwname" << QStringList{"通达物流"};
+    const QString pd =
+        "select a.*,b.dano,b.dwname,b.yyno,b.htele,b.cz from tblcar_pd a inner join tblcar b on "
+        "a.carno=b.carno where 1=1";
+    QTest::newRow("rating: every filter and the range")
+        << pd + " and b.dano like '%A%'" + " and a.carno like '%京A%'" + " and b.dwname  like '%顺达%'" +
+               " and b.yyno like '%1%'" + " and b.cz like '%王%'" +
+               "  and  convert(char(10),pddt,120) between '2023-01-01'  and  '2024-05-31'" +
+               " order by a.lrdt desc"
+        << "dj" << QStringList{"一级", "二级"};
+    QTest::newRow("rating: today with a filter")
+        << "select a.*,b.dano,b.dwname,b.yyno,b.htele,b.cz  from tblcar_pd a inner join tblcar b on "
+           "a.carno=b.carno where convert(char(10),a.lrdt,120)=convert(char(10),getdate(),120) and b.cz like "
+           "'%李%' order by lrdt desc"
+        << "htele" << QStringList{"13800000002"};
+    const QString sg =
+        "select a.*,b.dano,b.dwname,b.yyno,b.htele,b.cz  from tblcar_sg a inner join tblcar b on "
+        "a.carno=b.carno where 1=1";
+    QTest::newRow("accident: every filter and the range")
+        << sg + " and b.dano  like '%2%'" + " and a.carno like '%京B%'" + " and b.dwname like  '%通达%'" +
+               " and b.yyno  like '%2%'" + " and b.cz like '%娜%'" +
+               "  and  convert(char(10),sgdt,120) between '2024-02-01'  and  '2024-02-29'" +
+               " order by a.lrdt desc"
+        << "address" << QStringList{"环城路"};
+    QTest::newRow("accident: a range that excludes the row")
+        << sg + "  and  convert(char(10),sgdt,120) between '2024-02-02'  and  '2024-02-29'" +
+               " order by a.lrdt desc"
+        << "sgxz" << QStringList{};
+    QTest::newRow("insurance: the register's plate comes first")
+        << bx + " order by lrdt DESC"
+        << "carno" << QStringList{"京A·10001", "粤Z·99999"};
+    QTest::newRow("insurance: every filter")
+        << bx + " and a.bdno like '%bd%'" + " and a.carno like '%京%'" + " and b.cz like '%王%'" +
+               " and b.dwname like '%顺达%'" + " order by lrdt DESC"
+        << "htele" << QStringList{"13800000001"};
+    QTest::newRow("insurance: today with unqualified ranges")
+        << "select  a.*,b.* from tblcar_bx a  left join v_car b on a.carno=b.carno where "
+           "convert(char(10),lrdt,120)=convert(char(10),getdate(),120)" +
+               QString(" and bdno like '%BD%'") + " and a.carno like '%京%'" +
+               " and convert(char(10),dtbx,120) between  '2023-05-01' and '2023-05-31'" +
+               " and convert(char(10),dtdq,120) between  '2024-05-01' and '2024-05-31'" +
+               " order by lrdt DESC"
+        << "bdno" << QStringList{"BD001"};
+    const QString ns = "select a.*,b.* from tblcar_ns a left join v_car b on a.carno=b.carno where 1=1";
+    QTest::newRow("annual review: every filter and both ranges")
+        << ns + " and a.carno like '%京%'" + " and b.cz like '%李%'" + " and b.dwname like '%通达%'" +
+               " and convert(char(10),dtns,120) between '2023-01-01' and '2023-12-31'" +
+               " and convert(char(10),dtdq,120) between '2024-01-01' and '2024-12-31'" + " order by lrdt DESC"
+        << "dano" << QStringList{"A002"};
+    QTest::newRow("annual review: today")
+        << "select a.*,b.* from tblcar_ns a left join v_car b on a.carno=b.carno where "
+           "convert(char(10),lrdt,120)=convert(char(10),getdate(),120) order by lrdt DESC"
+        << "carno" << QStringList{"粤Z·99999", "京B·20002"};
+
+    // Every reminder category over a long horizon; plates in pinyin order (沪 hu before 京 jing).
+    const QString horizon = " and convert(char(10),dt,120)<=convert(char(10),dateadd(d,1000,getdate()),120)";
+    const QStringList allThree = {"沪C·30003", "京A·10001", "京B·20002"};
+    const QList<std::pair<const char*, QStringList>> categories = {
+        {"行驶证年审", allThree},  {"等级评定", allThree},
+        {"维护保养", allThree},    {"交强险", {"京A·10001", "京B·20002"}},
+        {"商业险", {"京B·20002"}}, {"承运险", {"沪C·30003"}},
+    };
+    for (const auto& [category, plates] : categories) {
+        QTest::newRow(qPrintable(QString("reminders of category ") + category))
+            << tx + " and lb='" + category + "'" + horizon + " order by carno,dt"
+            << "carno" << plates;
+    }
+    QTest::newRow("reminders 已过期 with a plate, vehicle columns")
+        << tx + " and carno like '%a%'" + " and convert(char(10),dt,120)<convert(char(10),getdate(),120)" +
+               " order by carno,dt"
+        << "dwname" << QStringList{"顺达运输"};
+    QTest::newRow("reminders 未过期 of 2 weeks, owner column")
+        << tx + " and lb='商业险'" +
+               " and convert(char(10),dt,120) between  convert(char(10),getdate(),120) and  "
+               "convert(char(10),dateadd(d,14,getdate()),120) order by carno,dt"
+        << "cz" << QStringList{"李娜"};
+    QTest::newRow("reminders: due date text") << tx + " and lb='承运险'" + horizon + " order by carno,dt"
+                                              << "dt" << QStringList{"2026-01-01 00:00:00.000"};
+
+    QTest::newRow("unit filter: code up to")
+        << "SELECT *,CASE cLB WHEN '01' THEN '车辆所属单位' WHEN '02' THEN "
+           "'二级维护单位' WHEN '03' THEN '等级评定单位' WHEN '04' THEN "
+           "'车辆质检单位' WHEN '05' THEN '保险公司' END cLBName FROM tUnit "
+           "WHERE 1=1 AND cCode<='0002' ORDER BY cCode"
+        << "cCode" << QStringList{"0001", "0002"};
+    QTest::newRow("unit filter: code from, pinyin code")
+        << "SELECT *,CASE cLB WHEN '01' THEN '车辆所属单位' WHEN '02' THEN '二级维护单位' WHEN '03' THEN "
+           "'等级评定单位' WHEN '04' THEN '车辆质检单位' WHEN '05' THEN '保险公司' END cLBName FROM tUnit "
+           "WHERE "
+           "1=1 AND cCode>='0003' AND cPYCode like '%bx%' ORDER BY cCode"
+        << "cName" << QStringList{"安泰保险", "众诚保险"};
+    QTest::newRow("unit code exists") << "SELECT 1 FROM tUnit WHERE cCode='0003'"
+                                      << "1" << QStringList{"1"};
+    QTest::newRow("owner-unit picker with both filters")
+        << "select * from tunit where clb='01' and cPYcode like '%sd%' and cname like '%顺达%'"
+        << "cName" << QStringList{"顺达运输"};
+    QTest::newRow("unit in use, every check table") << "SELECT 1 FROM tBXB WHERE cDWBH='0003'"
+                                                    << "1" << QStringList{};
+    QTest::newRow("base row 30/0001") << "SELECT cName FROM tBase WHERE cCCode='30' AND cCode='0001'"
+                                      << "cName" << QStringList{"Vardel"};
+    QTest::newRow("popup horizon") << "SELECT cName FROM tBase WHERE cCCode='19'"
+                                   << "cName" << QStringList{"30"};
+    QTest::newRow("user detail")
+        << "SELECT * FROM tUser WHERE cUCode<>'Admin' AND cUCode='u02' ORDER BY cUCode"
+        << "cPYCode" << QStringList{"LS"};
+    QTest::newRow("user detail hides Admin")
+        << "SELECT * FROM tUser WHERE cUCode<>'Admin' AND cUCode='admin' ORDER BY cUCode"
+        << "cUName" << QStringList{};
+    QTest::newRow("user code taken, other case") << "SELECT 1 FROM tUser WHERE cUCode='ADMIN'"
+                                                 << "1" << QStringList{"1"};
     QTest::newRow("HasRight: enabled administrator")
         << "SELECT 1 FROM tUser WHERE bUsed=1 AND bAdmin=1 AND cUCode='Admin'"
         << "1" << QStringList{"1"};
@@ -309,6 +438,67 @@ void TestStatements::parameterisedWrites() {
     // cUCode is unique, whatever the letter case.
     QVERIFY_THROWS_EXCEPTION(tarvo::Error,
                              c.execute("INSERT INTO tUser (cUCode,cUName) VALUES ('ADMIN','x')"));
+}
+
+void TestStatements::deletes_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("remaining"); // a query that counts what must be gone
+    QTest::newRow("archive by file number") << "delete from tblcar where dano='A002'"
+                                            << "SELECT COUNT(*) FROM tblcar WHERE dano='A002'";
+    QTest::newRow("rating") << "delete from tblcar_pd where autoid=2"
+                            << "SELECT COUNT(*) FROM tblcar_pd WHERE autoid=2";
+    QTest::newRow("accident") << "delete from tblcar_sg where autoid=1"
+                              << "SELECT COUNT(*) FROM tblcar_sg WHERE autoid=1";
+    QTest::newRow("insurance") << "delete from tblcar_bx where autoid=2"
+                               << "SELECT COUNT(*) FROM tblcar_bx WHERE autoid=2";
+    QTest::newRow("annual review") << "delete from tblcar_ns where autoid=1"
+                                   << "SELECT COUNT(*) FROM tblcar_ns WHERE autoid=1";
+    QTest::newRow("unit") << "DELETE FROM tUnit WHERE cCode='0002'"
+                          << "SELECT COUNT(*) FROM tUnit WHERE cCode='0002'";
+    QTest::newRow("user") << "DELETE FROM tUser WHERE cUCode='u02'"
+                          << "SELECT COUNT(*) FROM tUser WHERE cUCode='u02'";
+    QTest::newRow("user roles") << "DELETE FROM tUserRole WHERE cUCode='u01'"
+                                << "SELECT COUNT(*) FROM tUserRole WHERE cUCode='u01'";
+}
+
+// Each delete removes exactly its row; the transaction is rolled back for the next case.
+void TestStatements::deletes() {
+    QFETCH(QString, sql);
+    QFETCH(QString, remaining);
+    Connection& c = *m_c;
+    Transaction t(c);
+    QCOMPARE(c.execute(sql), qint64(1));
+    QCOMPARE(c.query(remaining).integer(0, 0), 0);
+}
+
+void TestStatements::reminderPopup_data() {
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("today, no filter") << 0 << "" << QStringList{"年审", "保养", "保险"};
+    QTest::newRow("item 保养") << 30 << " and dxiang ='保养'" << QStringList{"保养"};
+    QTest::newRow("item and category")
+        << 30 << " and dxiang ='保养' and xxiang ='保养到期(周期)'" << QStringList{"保养"};
+    QTest::newRow("category 商业险") << 1 << " and xxiang ='商业险'" << QStringList{"保险"};
+    QTest::newRow("category without rows") << 365 << " and xxiang ='驾驶证号'" << QStringList{};
+}
+
+// The popup's two statements, as sent: the procedure through sp_executesql, then the list with its
+// Chinese column names.
+void TestStatements::reminderPopup() {
+    QFETCH(int, days);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, items);
+    Connection& c = *m_c;
+    c.execute("exec sp_executesql N'exec prTMRTX @P1', N'@P1 int ', " + QString::number(days));
+    const ResultSet rows = c.query(
+        "select dxiang  项目, xxiang  类别, Dqdate  到期日期, beizu  备注 from tx where 1=1  " + filter);
+    QCOMPARE(rows.columnCount(), 4);
+    for (const char* column : {"项目", "类别", "到期日期", "备注"})
+        QVERIFY2(rows.columnIndex(QString::fromUtf8(column)) >= 0, column);
+    QStringList got = columnTexts(rows, "项目");
+    got.removeDuplicates();
+    QCOMPARE(got, items);
 }
 
 void TestStatements::duplicateFileNumberFromSecondConnection() {
