@@ -67,6 +67,7 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent)
     rzedtDBName = addRow(1, QStringLiteral("数据库名："), "rzedtDBName", true);
     rzedtPWD = addRow(2, QStringLiteral("SA  密码："), "rzedtPWD", false);
     rzedtPWD->setEchoMode(QLineEdit::Password);
+    rzedtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // masked with '*'
 
     RzBitBtn1 = new QPushButton(QStringLiteral(" 确 定"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));

@@ -47,6 +47,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     dxedtName = makeEdit("dxedtName", pictures::kLoginNameField);
     dxedtPWD = makeEdit("dxedtPWD", pictures::kLoginPasswordField);
     dxedtPWD->setEchoMode(QLineEdit::Password);
+    dxedtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // masked with '*'
     dxedtPWD->setMaxLength(20);
 
     const auto makeButton = [&](const char* name, QRect where, const QString& hint) {

@@ -227,6 +227,9 @@ void TestLogin::enterKeys() {
     QTest::keyClick(login.dxedtName, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), login.dxedtPWD);
     QCOMPARE(login.dxedtPWD->maxLength(), 20);
+    login.dxedtPWD->setText(QStringLiteral("ab"));
+    QCOMPARE(login.dxedtPWD->displayText(), QStringLiteral("**")); // masked with '*'
+    login.dxedtPWD->clear();
     QTest::keyClick(login.dxedtPWD, Qt::Key_Return);
     QVERIFY(login.MainWindow() && login.MainWindow()->isVisible());
 }

@@ -250,6 +250,7 @@ void TestStartup::connectDialogShowsFile() {
     QCOMPARE(dialog.rzedtDBName->text(), QStringLiteral("db"));
     QCOMPARE(dialog.rzedtPWD->text(), QStringLiteral(" p=w "));
     QCOMPARE(dialog.rzedtPWD->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.rzedtPWD->displayText(), QStringLiteral("*****")); // masked with '*'
     QCOMPARE(dialog.windowTitle(), QStringLiteral("数据库连接参数设置"));
 
     f.writeFile(QStringLiteral("Sys.dll"), "no tag here");
