@@ -77,6 +77,8 @@ private slots:
     void connectDialogSavesThreeLinesWithoutValidFile();
     void connectDialogKeepsOtherLines();
     void connectDialogCancel();
+    void connectDialogUnreadableFile();
+    void connectDialogEnterMovesOn();
     void fullStartShowsLogin();
 };
 
@@ -184,7 +186,7 @@ void TestStartup::progressText() {
 }
 
 void TestStartup::checkConnectFailures_data() {
-    QTest::addColumn<QByteArray>("file"); // contents of Sys.dll; "-" for no file
+    QTest::addColumn<QByteArray>("file"); // contents of Sys.dll; "-" for no file, "/" for a folder
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("boxes"); // the dialog reports a file without the tag once more
     QTest::newRow("missing file") << QByteArray("-") << "对不起,数据库连接参数文件不存在,请重新设置!" << 1;
@@ -197,6 +199,7 @@ void TestStartup::checkConnectFailures_data() {
         << encodeSysText("DBServer=(local)\r\nDBName=NOSUCH\r\nPWD=\r\n") << "打开数据库失败!" << 1;
     QTest::newRow("damaged body") << encodeSysText("DBServer=(local)\r\nDBName=CLGL\r\nPWD=\r\n").mid(3)
                                   << "打开数据库失败!" << 1;
+    QTest::newRow("unreadable file") << QByteArray("/") << "其它错误!" << 2;
 }
 
 void TestStartup::checkConnectFailures() {
@@ -205,7 +208,9 @@ void TestStartup::checkConnectFailures() {
     QFETCH(int, boxes);
     CoreFixture f;
     QFile::remove(f.file(QStringLiteral("Sys.dll")));
-    if (file != "-")
+    if (file == "/")
+        QVERIFY(QDir(f.dir()).mkdir(QStringLiteral("Sys.dll")));
+    else if (file != "-")
         f.writeFile(QStringLiteral("Sys.dll"), file);
     int terminated = 0;
     SetTerminateHandler([&] { ++terminated; });
@@ -340,6 +345,40 @@ void TestStartup::connectDialogCancel() {
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!QFile::exists(f.file(QStringLiteral("Sys.dll"))));
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestStartup::connectDialogUnreadableFile() {
+    CoreFixture f(false);
+    QVERIFY(QDir(f.dir()).mkdir(QStringLiteral("Sys.dll")));
+    TfrmConnectSet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("其它错误!"));
+    QCOMPARE(dialog.rzedtServerName->text(), QString());
+    MessageBox::clear();
+    dialog.rzedtServerName->setText(QStringLiteral("(local)"));
+    dialog.rzedtDBName->setText(QStringLiteral("CLGL"));
+    dialog.RzBitBtn1->click();
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("其它错误!"));
+    QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(frmConnectSet, &dialog);
+}
+
+void TestStartup::connectDialogEnterMovesOn() {
+    CoreFixture f(false);
+    TfrmConnectSet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    dialog.rzedtServerName->setFocus();
+    for (QWidget* next : {static_cast<QWidget*>(dialog.rzedtDBName), static_cast<QWidget*>(dialog.rzedtPWD),
+                          static_cast<QWidget*>(dialog.RzBitBtn1)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("Sys.dll"))));
 }
 
 void TestStartup::fullStartShowsLogin() {
