@@ -165,7 +165,8 @@ public:
 
     // Exports all rows of the grid's current view (visible columns, captions as headings) to an
     // .xls file chosen through the file-dialog seam (starting in <program folder>/Excel).
-    // Messages: "对不起，没有可导出的数据！", replace question, "导出成功！".
+    // Messages: "对不起，没有可导出的数据！", replace question, "导出成功！". A file that cannot be
+    // written throws tarvo::Error to the caller (no success message then).
     void ExportGridToExcel(tarvo::widgets::DataGrid* grid);
 
     // Pinyin initials of GB2312 text (first-level characters give a capital; other bytes as they are).

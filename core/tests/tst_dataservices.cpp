@@ -343,6 +343,7 @@ void TestDataServices::exportGridEmpty() {
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("对不起，没有可导出的数据！"));
     QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
     QCOMPARE(MessageBox::lastShown().icon, MessageBox::Question);
+    QCOMPARE(MessageBox::lastShown().buttons, MessageBox::Buttons(MessageBox::Ok));
     QVERIFY(tarvo::ui::FileDialog::requests().isEmpty());
 }
 
@@ -368,6 +369,11 @@ void TestDataServices::exportGridWritesAllRows() {
     tarvo::ui::FileDialog::setNextFileName(QString());
     DM->ExportGridToExcel(&g.grid);
     QVERIFY(MessageBox::shown().isEmpty());
+
+    // A file that cannot be written: the error reaches the caller and no success is reported.
+    tarvo::ui::FileDialog::setNextFileName(f.file(QStringLiteral("no-such-folder/list")));
+    QVERIFY_THROWS_EXCEPTION(tarvo::Error, DM->ExportGridToExcel(&g.grid));
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void TestDataServices::exportGridExistingFile() {
@@ -378,12 +384,18 @@ void TestDataServices::exportGridExistingFile() {
     MessageBox::setNextAnswer(MessageBox::No);
     DM->ExportGridToExcel(&g.grid);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("对不起文件已存在，是否替换现有文件?"));
+    QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
+    QCOMPARE(MessageBox::lastShown().icon, MessageBox::Question);
+    QCOMPARE(MessageBox::lastShown().buttons, MessageBox::Buttons(MessageBox::Yes | MessageBox::No));
     QCOMPARE(f.readFile(QStringLiteral("out.xls")), QByteArray("old"));
 
     tarvo::ui::FileDialog::setNextFileName(f.file(QStringLiteral("out.xls")));
     MessageBox::setNextAnswer(MessageBox::Yes);
     DM->ExportGridToExcel(&g.grid);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("导出成功！"));
+    QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
+    QCOMPARE(MessageBox::lastShown().icon, MessageBox::Question);
+    QCOMPARE(MessageBox::lastShown().buttons, MessageBox::Buttons(MessageBox::Ok));
     QCOMPARE(readXls(f.file(QStringLiteral("out.xls"))).size(), 4);
 }
 
