@@ -55,6 +55,8 @@ const QList<Group>& sideBarLayout() {
          {{"数据字典", "RzGroup9Items0", "dictionary", Kind::Registered, ""},
           {"往来单位", "RzGroup9Items4", "unit", Kind::Registered, ""},
           {"人员管理", "RzGroup9Items2", "user", Kind::Registered, ""},
+          // Without it no account could ever get a password other than the empty one it is
+          // created with: the user accounts screen only creates and deletes accounts.
           {"修改密码", "RzGroup9Items5", "password", Kind::Registered, ""}}},
         {"◆ 辅助功能",
          "RzGroup10",
