@@ -47,15 +47,28 @@ inline void insert(Connection& c, const QString& table, const QString& columns, 
     c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, marks), values);
 }
 
-// The engine clock fixed at a moment for the life of the object.
+// The engine clock fixed at a moment for the life of the object. Replacing one FixedClock by
+// another (p = std::make_unique<FixedClock>(...)) keeps the newer time: only the latest one gives
+// the clock back to the wall time when it goes.
 class FixedClock {
 public:
-    explicit FixedClock(const QDateTime& now) {
+    explicit FixedClock(const QDateTime& now)
+        : m_generation(++latestGeneration()) {
         clock::set([now] { return now; });
     }
-    ~FixedClock() { clock::set({}); }
+    ~FixedClock() {
+        if (m_generation == latestGeneration())
+            clock::set({});
+    }
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
+
+private:
+    static int& latestGeneration() {
+        static int generation = 0;
+        return generation;
+    }
+    int m_generation;
 };
 
 inline QDateTime at(const char* text) {
