@@ -67,6 +67,8 @@ private slots:
     void archiveRefusals();
     void plateCheckAndPhoto();
     void registerSaves();
+    void savesAreListedToday_data();
+    void savesAreListedToday();
     void dueDatesMoveForward_data();
     void dueDatesMoveForward();
     void policyKeyIsTheNumber();
@@ -194,6 +196,69 @@ void TestProcedures::registerSaves() {
     QCOMPARE(call("provtblcar_ns_add", QStringList{"@autoid=0"} + review).returnValue, 1);
     QCOMPARE(call("provtblcar_ns_add", QStringList{"@autoid=999"} + review).returnValue, 0);
     QCOMPARE(m_c->query("SELECT COUNT(*) FROM tblcar_ns").integer(0, 0), 1);
+}
+
+void TestProcedures::savesAreListedToday_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("today"); // the list's statement for today's entries, as the screen sends it
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("archive")
+        << "provtblcar_add" << archive("1", "0", "B002", "京B·20002")
+        << "select * from tblcar where convert(char(10),lrdt,120)=convert(char(10),getdate(),"
+           "120)   and dano  like '%B%' order by lrdt desc"
+        << "carno"
+        << "京B·20002";
+    QTest::newRow("rating") << "provcarpd_add"
+                            << QStringList{"@autoid=0", "@carno=京A·10001", "@pddt=2024-05-10",
+                                           "@lc= 12 ",  "@dj=一级",         "@pddw=站",
+                                           "@info=",    "@opertor=管理员",  "@dtnext=2025-05-10"}
+                            << "select a.*,b.dano,b.dwname,b.yyno,b.htele,b.cz  from tblcar_pd a inner join "
+                               "tblcar b on a.carno=b.carno where "
+                               "convert(char(10),a.lrdt,120)=convert(char(10),getdate(),120) and b.dano like "
+                               "'%A%' order by lrdt desc"
+                            << "dj"
+                            << "一级";
+    QTest::newRow("accident")
+        << "provcar_sg_add"
+        << QStringList{"@autoid=0",      "@carno=京A·10001", "@sgdt=1899-12-30", "@address=桥头",
+                       "@sgxz=一般事故", "@sgyy=",           "@shqk=",           "@numsw=0",
+                       "@numss=0",       "@info=",           "@opertor=管理员",  "@jjss=0"}
+        << "select a.*,b.dano,b.dwname,b.yyno,b.htele,b.cz  from tblcar_sg a inner join "
+           "tblcar b on a.carno=b.carno where "
+           "convert(char(10),a.lrdt,120)=convert(char(10),getdate(),120) order by lrdt desc"
+        << "address"
+        << "桥头";
+    QTest::newRow("insurance")
+        << "provtblcar_bx_add" << policy("BD7", "交强险", "2025-01-01")
+        << "select  a.*,b.* from tblcar_bx a  left join v_car b on a.carno=b.carno where "
+           "convert(char(10),lrdt,120)=convert(char(10),getdate(),120) and bdno like "
+           "'%bd%' order by lrdt DESC"
+        << "dano"
+        << "A001";
+    QTest::newRow("annual review")
+        << "provtblcar_ns_add"
+        << QStringList{"@autoid=0",        "@carno=京A·10001", "@lb=年审", "@je=0",          "@jbr=李",
+                       "@dtns=2024-05-10", "@dtdq=2025-05-10", "@info=",   "@opertor=管理员"}
+        << "select a.*,b.* from tblcar_ns a left join v_car b on a.carno=b.carno where "
+           "convert(char(10),lrdt,120)=convert(char(10),getdate(),120) order by lrdt DESC"
+        << "dtdq"
+        << "2025-05-10 00:00:00.000";
+}
+
+// A row saved through its procedure is the first row of its list's statement for today.
+void TestProcedures::savesAreListedToday() {
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, args);
+    QFETCH(QString, today);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    m_clock = std::make_unique<FixedClock>(at("2024-05-10 11:00"));
+    call(procedure, args);
+    const ResultSet rows = m_c->query(today);
+    QVERIFY(rows.rowCount() > 0);
+    QCOMPARE(rows.value(0, column).toString(), expected);
 }
 
 void TestProcedures::dueDatesMoveForward_data() {
