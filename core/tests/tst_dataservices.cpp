@@ -467,6 +467,8 @@ void TestDataServices::hasRight_data() {
     QTest::newRow("other action") << "insert into tUser (cUCode,bUsed,bAdmin) values ('u1',1,0);"
                                      "insert into tURAuth (cURCode,cACode,iFlag) values ('u1','0302',1)"
                                   << false;
+    QTest::newRow("failing user query ends the test")
+        << "insert into tURAuth (cURCode,cACode,iFlag) values ('u1','0301',1);drop table tUser" << false;
 }
 
 void TestDataServices::hasRight() {
