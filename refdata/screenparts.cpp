@@ -5,6 +5,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -72,6 +73,20 @@ QToolButton* makeToolButton(QWidget* parent, const QString& objectName, const QS
     button->setAutoRaise(true);
     button->setMinimumWidth(56);
     return button;
+}
+
+QToolButton* makeStandardToolButton(QWidget* parent, const QString& objectName) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("ToolButton1"), QStringLiteral(" 放弃 ")},
+        {QStringLiteral("ToolButton2"), QStringLiteral(" 保存 ")},
+        {QStringLiteral("ToolButton4"), QStringLiteral("  添加  ")},
+        {QStringLiteral("ToolButton5"), QStringLiteral(" 编辑 ")},
+        {QStringLiteral("ToolButton6"), QStringLiteral(" 删除 ")},
+        {QStringLiteral("ToolButton8"), QStringLiteral("退出")},
+        {QStringLiteral("ToolButton9"), QStringLiteral("查询")},
+        {QStringLiteral("ToolButton10"), QStringLiteral("刷新")}};
+    Q_ASSERT(captions.contains(objectName));
+    return makeToolButton(parent, objectName, captions.value(objectName));
 }
 
 void enterMovesToNextField(QWidget* form, const QList<QWidget*>& fields) {

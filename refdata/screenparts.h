@@ -22,6 +22,11 @@ void loadPictures(QLabel* banner, QWidget* strip);
 // A tool-strip button: caption under nothing, text only, given object name.
 QToolButton* makeToolButton(QWidget* parent, const QString& objectName, const QString& caption);
 
+// A standard tool button of a maintenance screen (ToolButton1, 2, 4, 5, 6, 8, 9 or 10, switched
+// by SetToolButtons) with the caption the maintenance screens share, padding included: " 放弃 ",
+// " 保存 ", "  添加  ", " 编辑 ", " 删除 ", "退出", "查询", "刷新".
+QToolButton* makeStandardToolButton(QWidget* parent, const QString& objectName);
+
 // Enter or Return in any of the given widgets moves the focus to the next field.
 void enterMovesToNextField(QWidget* form, const QList<QWidget*>& fields);
 

@@ -142,14 +142,14 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
     tools->setSpacing(2);
-    ToolButton4 = refdata::makeToolButton(strip, QStringLiteral("ToolButton4"), QStringLiteral("添加"));
-    ToolButton5 = refdata::makeToolButton(strip, QStringLiteral("ToolButton5"), QStringLiteral("编辑"));
-    ToolButton6 = refdata::makeToolButton(strip, QStringLiteral("ToolButton6"), QStringLiteral("删除"));
-    ToolButton2 = refdata::makeToolButton(strip, QStringLiteral("ToolButton2"), QStringLiteral("保存"));
-    ToolButton1 = refdata::makeToolButton(strip, QStringLiteral("ToolButton1"), QStringLiteral("放弃"));
-    ToolButton9 = refdata::makeToolButton(strip, QStringLiteral("ToolButton9"), QStringLiteral("查询"));
-    ToolButton10 = refdata::makeToolButton(strip, QStringLiteral("ToolButton10"), QStringLiteral("刷新"));
-    ToolButton8 = refdata::makeToolButton(strip, QStringLiteral("ToolButton8"), QStringLiteral("退出"));
+    ToolButton4 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
+    ToolButton5 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton5"));
+    ToolButton6 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
+    ToolButton2 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
+    ToolButton1 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
+    ToolButton9 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton9"));
+    ToolButton10 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton10"));
+    ToolButton8 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
     tools->addStretch();
     for (QToolButton* b : {ToolButton4, ToolButton5, ToolButton6, ToolButton2, ToolButton1, ToolButton9,
                            ToolButton10, ToolButton8})

@@ -92,11 +92,11 @@ TfrmUser::TfrmUser(QWidget* parent)
     strip->setObjectName(QStringLiteral("ToolBar1"));
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
-    ToolButton4 = refdata::makeToolButton(strip, QStringLiteral("ToolButton4"), QStringLiteral("添加"));
-    ToolButton6 = refdata::makeToolButton(strip, QStringLiteral("ToolButton6"), QStringLiteral("删除"));
-    ToolButton2 = refdata::makeToolButton(strip, QStringLiteral("ToolButton2"), QStringLiteral("保存"));
-    ToolButton1 = refdata::makeToolButton(strip, QStringLiteral("ToolButton1"), QStringLiteral("放弃"));
-    ToolButton8 = refdata::makeToolButton(strip, QStringLiteral("ToolButton8"), QStringLiteral("退出"));
+    ToolButton4 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
+    ToolButton6 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
+    ToolButton2 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
+    ToolButton1 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
+    ToolButton8 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
     tools->addStretch();
     for (QToolButton* b : {ToolButton4, ToolButton6, ToolButton2, ToolButton1, ToolButton8})
         tools->addWidget(b);

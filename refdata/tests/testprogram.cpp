@@ -3,6 +3,9 @@
 #include "platform/text/error.h"
 
 #include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
 
 TestProgram::TestProgram(int demoVehicles)
     : m_fixture(CoreFixture::Database{QStringLiteral("sa-test"), demoVehicles}) {
@@ -40,5 +43,19 @@ QStringList loggedStartingWith(const QString& prefix) {
     for (const QString& sql : DM->statementLog())
         if (sql.startsWith(prefix))
             out << sql;
+    return out;
+}
+
+QStringList toolBar(QWidget* screen) {
+    QList<QToolButton*> buttons;
+    for (QToolButton* b : screen->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QLatin1String("ToolButton")))
+            buttons << b;
+    std::sort(buttons.begin(), buttons.end(), [screen](QToolButton* a, QToolButton* b) {
+        return a->mapTo(screen, QPoint()).x() < b->mapTo(screen, QPoint()).x();
+    });
+    QStringList out;
+    for (QToolButton* b : buttons)
+        out << b->objectName() + QLatin1Char('=') + b->text();
     return out;
 }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 class TestProgram {
 public:
     // demoVehicles > 0 also loads the demo fleet.
@@ -22,6 +24,9 @@ public:
 private:
     CoreFixture m_fixture;
 };
+
+// The tool buttons named ToolButton<n> of a screen, left to right, each as "name=caption".
+QStringList toolBar(QWidget* screen);
 
 // The statements logged since the last clear that start with prefix.
 QStringList loggedStartingWith(const QString& prefix);

@@ -76,6 +76,14 @@ private slots:
         QCOMPARE(TestProgram::rows("SELECT cUCode FROM tUser"), QStringList{"Admin"});
     }
 
+    void toolBarInOrderWithItsCaptions() {
+        TfrmUser screen;
+        screen.show();
+        QCOMPARE(toolBar(&screen),
+                 (QStringList{"ToolButton4=  添加  ", "ToolButton6= 删除 ", "ToolButton2= 保存 ",
+                              "ToolButton1= 放弃 ", "ToolButton8=退出"}));
+    }
+
     void opensAtTheFirstAccountEachTime() {
         addAccount("u2", "王五");
         addAccount("u1", "张三");

@@ -38,7 +38,7 @@ QStringList enabledButtons(const TfrmUnit& screen) {
     for (QToolButton* b : {screen.ToolButton4, screen.ToolButton5, screen.ToolButton6, screen.ToolButton2,
                            screen.ToolButton1, screen.ToolButton9, screen.ToolButton10, screen.ToolButton8})
         if (b->isEnabled())
-            names << b->text();
+            names << b->text().trimmed();
     return names;
 }
 
@@ -98,6 +98,15 @@ private slots:
         QVERIFY(screen.rzcmbUType->isEnabled());
         QVERIFY(!screen.rzedtUName->isReadOnly());
         QVERIFY(!screen.rzedtUCode->isEnabled());
+    }
+
+    void toolBarInOrderWithItsCaptions() {
+        TfrmUnit screen;
+        screen.show();
+        QCOMPARE(toolBar(&screen),
+                 (QStringList{"ToolButton4=  添加  ", "ToolButton5= 编辑 ", "ToolButton6= 删除 ",
+                              "ToolButton2= 保存 ", "ToolButton1= 放弃 ", "ToolButton9=查询",
+                              "ToolButton10=刷新", "ToolButton8=退出"}));
     }
 
     void proposal_data() {
