@@ -142,14 +142,15 @@ void TfrmUser::done(int result) {
     QDialog::done(result);
 }
 
+// A failing query leaves the list as it was.
 bool TfrmUser::loadList(const QString& sql) {
-    rzlstCard->clear();
     Query q;
     DM->OpenQuery(sql, q);
     if (!q.isOpen()) {
         notice(this, kOpenFailed);
         return false;
     }
+    rzlstCard->clear();
     for (q.first(); !q.eof(); q.next()) {
         auto* item = new QListWidgetItem(q.fieldText(QStringLiteral("cUName")), rzlstCard);
         item->setData(Qt::UserRole, q.fieldText(QStringLiteral("cUCode")));

@@ -213,6 +213,20 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
+    void failedLocateKeepsTheListAndDetail() {
+        addAccount("u1", "张三");
+        addAccount("u2", "王五");
+        TfrmUser screen;
+        screen.show();
+        TestProgram::exec("ALTER TABLE tUser RENAME COLUMN cUName TO cGone");
+        screen.edtLocate->setText(QStringLiteral("五"));
+        QTest::keyClick(screen.edtLocate, Qt::Key_Return);
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("打开用户表失败!"));
+        QCOMPARE(listed(screen), (QStringList{"张三=u1", "王五=u2"}));
+        QCOMPARE(screen.CurrentCode(), QStringLiteral("u1"));
+        QCOMPARE(screen.rzedtCode->text(), QStringLiteral("u1"));
+    }
+
     void remove_data() {
         QTest::addColumn<int>("accounts");
         QTest::addColumn<int>("answer");
