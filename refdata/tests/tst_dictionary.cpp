@@ -76,6 +76,41 @@ private slots:
         QCOMPARE(screen.dbgData->viewColumn(0).caption, QStringLiteral("名 称"));
     }
 
+    void categoryCodesComeFromTheCaptions_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("drive type") << "驱动型式"
+                                    << "QDXS";
+        QTest::newRow("fuel type") << "燃油类别"
+                                   << "RYLB";
+        QTest::newRow("maintenance type") << "维修类别"
+                                          << "WXLB";
+        QTest::newRow("rating grade") << "评定等级"
+                                      << "PDDJ";
+        QTest::newRow("accident nature") << "事故性质"
+                                         << "SGXZ";
+        QTest::newRow("engine model") << "发动机型号"
+                                      << "FDJXH";
+    }
+    void categoryCodesComeFromTheCaptions() {
+        QFETCH(QString, caption);
+        QFETCH(QString, code);
+        TFmdatabase screen;
+        screen.show();
+        selectCategory(screen, caption);
+        QCOMPARE(DM->statementLog().last(), "select * from tblbase  where info='" + code + "'");
+        ModalRunner::enqueue("TFrBaseDataAdd", [&](QDialog& d) {
+            auto& dialog = static_cast<TFrBaseDataAdd&>(d);
+            QCOMPARE(dialog.EZDLB->text(), caption);
+            dialog.EZDName->setText(QStringLiteral("新值"));
+            dialog.SbSave->click();
+        });
+        screen.SbAdd->click();
+        QCOMPARE(loggedStartingWith("prTdatabase_add"),
+                 QStringList{"prTdatabase_add '1','1','新值','" + code + "'"});
+        QVERIFY(shownNames(screen).contains(QStringLiteral("新值")));
+    }
+
     void addStoresTrimmedText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");

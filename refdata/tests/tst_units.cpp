@@ -409,6 +409,20 @@ private slots:
         QVERIFY(TfrmUnit::UnitFilter.isEmpty());
     }
 
+    void failingListIsReportedAndLeftEmpty() {
+        addUnit("0001", "甲", "01");
+        TfrmUnit::UnitFilter = QStringLiteral(" AND cNoSuchColumn='x'");
+        TfrmUnit screen;
+        screen.show();
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("打开往来单位表失败!"));
+        QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
+        QCOMPARE(listedCodes(screen), QStringList());
+        QVERIFY(screen.rzedtUCode->text().isEmpty());
+        screen.ToolButton10->click();
+        QCOMPARE(listedCodes(screen), QStringList{"0001"});
+        QCOMPARE(screen.rzedtUName->text(), QStringLiteral("甲"));
+    }
+
     void filterCancelShowsAllUnits() {
         addUnit("0001", "甲", "01");
         addUnit("0002", "乙", "01");
