@@ -110,24 +110,31 @@ private slots:
         QTest::addColumn<bool>("used");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored"); // cUName|cPYCode|cPWD|bUsed|bAdmin; empty when refused
+        QTest::addColumn<QString>("focus");  // the field focused after a refusal
         QTest::newRow("no code") << "  "
                                  << "张三" << true << "登录账号不能为空!"
-                                 << "";
+                                 << ""
+                                 << "rzedtCode";
         QTest::newRow("no name") << "u9"
                                  << " " << true << "用户名不能为空!"
-                                 << "";
+                                 << ""
+                                 << "rzedtName";
         QTest::newRow("existing code") << "u1"
                                        << "别人" << true << "对不起,该用户编号已存在!"
+                                       << ""
                                        << "";
         QTest::newRow("Admin") << "Admin"
                                << "别人" << true << "对不起,该用户编号已存在!"
+                               << ""
                                << "";
         QTest::newRow("quoted code, enabled") << " o'k "
                                               << " 李'四 " << true << "操作成功!"
-                                              << "李'四|L'S||1|0";
+                                              << "李'四|L'S||1|0"
+                                              << "";
         QTest::newRow("disabled") << "u3"
                                   << "赵六" << false << "操作成功!"
-                                  << "赵六|ZL||0|0";
+                                  << "赵六|ZL||0|0"
+                                  << "";
     }
     void add() {
         QFETCH(QString, code);
@@ -135,6 +142,7 @@ private slots:
         QFETCH(bool, used);
         QFETCH(QString, message);
         QFETCH(QString, stored);
+        QFETCH(QString, focus);
         addAccount("u1", "张三");
         TfrmUser screen;
         screen.show();
@@ -142,13 +150,17 @@ private slots:
         QCOMPARE(screen.mode(), TfrmUser::Adding);
         QCOMPARE(detail(screen), (QStringList{"", "", "", "有效"}));
         QVERIFY(!screen.grpQuery->isEnabled());
+        QCOMPARE(screen.focusWidget(), screen.rzedtCode);
         QVERIFY(screen.ToolButton2->isEnabled() && !screen.ToolButton4->isEnabled() &&
                 !screen.ToolButton6->isEnabled());
         screen.rzedtCode->setText(code);
         screen.rzedtName->setText(name);
         screen.rzchkUsed->setChecked(used);
+        screen.rzchkUsed->setFocus();
         screen.ToolButton2->click();
         QCOMPARE(MessageBox::lastShown().text, message);
+        if (!focus.isEmpty())
+            QCOMPARE(screen.focusWidget()->objectName(), focus);
         if (stored.isEmpty()) {
             QCOMPARE(screen.mode(), TfrmUser::Adding);
             QCOMPARE(TestProgram::rows("SELECT count(*) FROM tUser"), QStringList{"2"});

@@ -53,6 +53,7 @@ private slots:
         QCOMPARE(captions,
                  (QStringList{"驱动型式", "燃油类别", "维修类别", "评定等级", "事故性质", "发动机型号"}));
         QVERIFY(screen.LeftTree->selectedItems().isEmpty());
+        QCOMPARE(screen.focusWidget(), screen.LeftTree);
         QCOMPARE(screen.dbgData->viewRowCount(), 0);
 
         screen.SbEdit->click();

@@ -237,6 +237,7 @@ private slots:
         screen.ToolButton5->click();
         QCOMPARE(screen.mode(), TfrmUnit::Changing);
         QCOMPARE(screen.RememberedCode(), QStringLiteral("0002"));
+        QCOMPARE(screen.focusWidget(), screen.rzedtUName);
         screen.rzedtUName->setText(QStringLiteral("重庆'乙'站"));
         QCOMPARE(screen.rzedtUPYCode->text(), QStringLiteral("CQ'Y'Z"));
         screen.rzcmbUType->selectText(QStringLiteral("车辆质检单位"));
