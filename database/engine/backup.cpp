@@ -80,36 +80,42 @@ void requirePassword(const QString& file, const QString& password) {
     }
 }
 
-// Checks that a file is a sound database of this system holding the required tables.
-void validateBackup(const QString& file) {
+// Checks that a file is a sound database of this system holding the required tables. Messages name
+// the file as the user chose it (shown), not the private copy that is checked.
+void validateBackup(const QString& file, const QString& shown) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open backup device '%1'.").arg(file));
+        throw Error(QStringLiteral("Cannot open backup device '%1'.").arg(shown));
     }
     if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
-        throw Error(QStringLiteral("The file %1 is not a database backup").arg(file));
+        throw Error(QStringLiteral("The file %1 is not a database backup").arg(shown));
     }
     f.close();
     Db db;
-    db.db = openSqlite(
-        QStringLiteral("file:%1?immutable=1").arg(QString::fromUtf8(QUrl::toPercentEncoding(file, "/"))),
-        SQLITE_OPEN_READONLY, &db.now);
-    Statement check(db.db, QStringLiteral("PRAGMA integrity_check"));
-    const QString verdict =
-        check.step() ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)))
-                     : QString();
+    QString verdict;
+    try {
+        db.db = openSqlite(
+            QStringLiteral("file:%1?immutable=1").arg(QString::fromUtf8(QUrl::toPercentEncoding(file, "/"))),
+            SQLITE_OPEN_READONLY, &db.now);
+        Statement check(db.db, QStringLiteral("PRAGMA integrity_check"));
+        if (check.step()) {
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+        }
+    } catch (const Error& e) {
+        verdict = e.message();
+    }
     if (verdict != QStringLiteral("ok")) {
-        throw Error(QStringLiteral("The backup %1 is damaged: %2").arg(file, verdict));
+        throw Error(QStringLiteral("The backup %1 is damaged: %2").arg(shown, verdict));
     }
     if (scalarInt(db.db, QStringLiteral("PRAGMA application_id")) != kApplicationId) {
-        throw Error(QStringLiteral("The backup %1 is not a database of this system").arg(file));
+        throw Error(QStringLiteral("The backup %1 is not a database of this system").arg(shown));
     }
     for (const QString& table : requiredTables()) {
         Statement st(
             db.db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
         st.bind(1, table);
         if (!st.step()) {
-            throw Error(QStringLiteral("The backup %1 has no table %2").arg(file, table));
+            throw Error(QStringLiteral("The backup %1 has no table %2").arg(shown, table));
         }
     }
 }
@@ -173,7 +179,7 @@ void restoreDatabase(Connection::Impl& d, const QString& database, const QString
     if (!QFile::copy(source, staging)) {
         throw Error(QStringLiteral("Cannot read the backup file %1").arg(source));
     }
-    validateBackup(staging);
+    validateBackup(staging, source);
     if (live.isEmpty()) {
         requirePassword(staging, d.params.password);
         live = QDir(d.dataDir).filePath(database + QStringLiteral(".db"));

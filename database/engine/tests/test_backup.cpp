@@ -184,6 +184,9 @@ void TestBackup::badFilesLeaveDatabaseAsItWas() {
     db.conn.close();
     const QByteArray before = fileHash(db.file());
 
+    // The refusal names the file the user chose, not the private copy that was checked.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("^Restore of CLGL refused: .*" + QRegularExpression::escape(bad)));
     QCOMPARE(db.restore(bad), -1);
     QCOMPARE(fileHash(db.file()), before);
     QVERIFY(db.safetyCopies().isEmpty());
