@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "testsupport/files.h"
+
 #include "core/application.h"
 #include "core/screens.h"
 #include "core/support/paramfile.h"
@@ -93,16 +95,11 @@ CoreFixture::~CoreFixture() {
 }
 
 void CoreFixture::writeFile(const QString& relative, const QByteArray& bytes) const {
-    const QString path = file(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
+    tarvo::test::writeFile(file(relative), bytes);
 }
 
 QByteArray CoreFixture::readFile(const QString& relative) const {
-    QFile f(file(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return tarvo::test::readFile(file(relative));
 }
 
 TDM& CoreFixture::createDM() {

@@ -1,6 +1,8 @@
 #include "testprogram.h"
 
 #include "platform/text/error.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalrunner.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +23,11 @@ void TestProgram::exec(const QString& sql, const QVariantList& params) {
             qPrintable(QStringLiteral("statement failed: ") + sql + QStringLiteral(": ") + e.message()),
             __FILE__, __LINE__);
     }
+}
+
+void TestProgram::verifyNothingPending() {
+    QCOMPARE(tarvo::ui::ModalRunner::pendingHandlers(), 0);
+    QCOMPARE(tarvo::ui::MessageBox::pendingAnswers(), 0);
 }
 
 QStringList TestProgram::rows(const QString& sql) {

@@ -20,6 +20,8 @@ public:
     static void exec(const QString& sql, const QVariantList& params = {});
     // Rows of a query, each row's fields joined by "|" (NULL as ""); {"<failed>"} when it fails.
     static QStringList rows(const QString& sql);
+    // Fails the test when a queued dialog handler or message box answer was left unused.
+    static void verifyNothingPending();
 
 private:
     CoreFixture m_fixture;

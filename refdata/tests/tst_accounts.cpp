@@ -57,8 +57,7 @@ class TestAccounts : public QObject {
 private slots:
     void init() { program = std::make_unique<TestProgram>(); }
     void cleanup() {
-        QCOMPARE(ModalRunner::pendingHandlers(), 0);
-        QCOMPARE(MessageBox::pendingAnswers(), 0);
+        TestProgram::verifyNothingPending();
         CurrentUserCode.clear();
         program.reset();
     }

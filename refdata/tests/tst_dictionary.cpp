@@ -38,8 +38,7 @@ class TestDictionary : public QObject {
 private slots:
     void init() { program = std::make_unique<TestProgram>(); }
     void cleanup() {
-        QCOMPARE(ModalRunner::pendingHandlers(), 0);
-        QCOMPARE(MessageBox::pendingAnswers(), 0);
+        TestProgram::verifyNothingPending();
         program.reset();
     }
 

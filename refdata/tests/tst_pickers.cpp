@@ -63,8 +63,7 @@ private slots:
         TfrmUnit::UnitFilter.clear();
     }
     void cleanup() {
-        QCOMPARE(ModalRunner::pendingHandlers(), 0);
-        QCOMPARE(MessageBox::pendingAnswers(), 0);
+        TestProgram::verifyNothingPending();
         program.reset();
     }
 

@@ -4,6 +4,8 @@
 #include "platform/text/codec.h"
 #include "platform/text/error.h"
 
+#include "testsupport/files.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,21 +16,13 @@
 
 using namespace tarvo;
 
+using tarvo::test::readFile;
+using tarvo::test::writeFile;
+
 namespace {
 
 QByteArray tag() {
     return QByteArray(reinterpret_cast<const char*>(ParamFileTag.data()), 4);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QByteArray encoded(QByteArray plain) {

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "fixture.h"
 #include "procedure.h"
+#include "testsupport/files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,8 @@
 
 using namespace tarvo::db;
 using tarvo::db::test::TempDatabase;
+
+using tarvo::test::writeFile;
 
 namespace {
 
@@ -32,12 +35,6 @@ QByteArray fileHash(const QString& path) {
         return {};
     }
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QStringList plates(Connection& c) {

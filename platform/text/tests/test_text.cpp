@@ -3,6 +3,8 @@
 #include "inifile.h"
 #include "pinyin.h"
 
+#include "testsupport/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,18 +12,10 @@
 
 using namespace tarvo;
 
+using tarvo::test::readFile;
+using tarvo::test::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Bytes 0..255 over and over, with NULs and stray brackets: what a picture saved under the INI's
 // name looks like to the reader.
