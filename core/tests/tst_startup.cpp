@@ -62,6 +62,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void firstAndSecondStart();
+    void applicationTitleLeavesCaptionsAlone();
     void missingUserloginDefaultsToAdmin();
     void pictures_data();
     void pictures();
@@ -101,6 +102,15 @@ void TestStartup::firstAndSecondStart() {
     QCOMPARE(s.login()->OrganisationName, QStringLiteral("在此设置公司名称"));
     QCOMPARE(s.login()->MainPictureName, QStringLiteral("在此设置图片名称.jpg"));
     QCOMPARE(settingsLines(f), kTemplate); // read, not rewritten
+}
+
+void TestStartup::applicationTitleLeavesCaptionsAlone() {
+    CoreFixture f;
+    Startup s;
+    s.CreateModules();
+    QCOMPARE(MessageBox::applicationTitle(), QStringLiteral("Vardel车辆技术档案管理系统"));
+    // The window system appends the display name to every caption ("提示 — …"), so it stays unset.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
 }
 
 void TestStartup::missingUserloginDefaultsToAdmin() {
