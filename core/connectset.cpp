@@ -1,7 +1,7 @@
 #include "connectset.h"
 
 #include "core/dm.h"
-#include "core/support/paramfile.h"
+#include "platform/text/paramfile.h"
 #include "platform/text/error.h"
 #include "platform/ui/messagebox.h"
 

@@ -1,7 +1,7 @@
 #include "dm.h"
 
-#include "core/support/password.h"
-#include "core/support/processes.h"
+#include "platform/text/password.h"
+#include "platform/process/processes.h"
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
 #include "platform/text/error.h"

@@ -3,7 +3,7 @@
 #include "core/dm.h"
 #include "core/picture.h"
 #include "core/pictures/layout.h"
-#include "core/support/paramfile.h"
+#include "platform/text/paramfile.h"
 #include "platform/text/error.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"

@@ -4,7 +4,7 @@
 
 #include "core/application.h"
 #include "core/screens.h"
-#include "core/support/paramfile.h"
+#include "platform/text/paramfile.h"
 #include "database/procedures/procedures.h"
 #include "database/tool/dbtool.h"
 #include "platform/ui/clock.h"

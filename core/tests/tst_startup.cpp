@@ -7,7 +7,7 @@
 #include "core/login.h"
 #include "core/splash.h"
 #include "core/startup.h"
-#include "core/support/paramfile.h"
+#include "platform/text/paramfile.h"
 #include "database/engine/connection.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"

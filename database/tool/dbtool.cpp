@@ -1,7 +1,7 @@
 #include "database/tool/dbtool.h"
 
-#include "core/support/paramfile.h"
-#include "core/support/password.h"
+#include "platform/text/paramfile.h"
+#include "platform/text/password.h"
 #include "database/engine/connection.h"
 #include "database/engine/sqlite_engine.h"
 #include "database/procedures/procedures.h"

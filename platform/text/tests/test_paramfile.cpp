@@ -1,18 +1,14 @@
-#include "core/support/paramfile.h"
-#include "core/support/password.h"
-#include "core/support/processes.h"
+// The parameter file Sys.dll and the password encoding.
 #include "platform/text/codec.h"
 #include "platform/text/error.h"
+#include "platform/text/paramfile.h"
+#include "platform/text/password.h"
 
 #include "testsupport/files.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-#include <vector>
 
 using namespace tarvo;
 
@@ -32,7 +28,7 @@ QByteArray encoded(QByteArray plain) {
 
 } // namespace
 
-class TestCoreSupport : public QObject {
+class TestParamFile : public QObject {
     Q_OBJECT
 private slots:
     void paramFileRoundTrip();
@@ -48,11 +44,9 @@ private slots:
     void encrypt_data();
     void encrypt();
     void encryptRefusesLongText();
-
-    void processes();
 };
 
-void TestCoreSupport::paramFileRoundTrip() {
+void TestParamFile::paramFileRoundTrip() {
     QByteArray plain = SetParamValue({}, QStringLiteral("DBServer"), QStringLiteral("(local)"));
     plain = SetParamValue(plain, QStringLiteral("DBName"), QStringLiteral("CLGL"));
     plain = SetParamValue(plain, QStringLiteral("PWD"), QString());
@@ -78,7 +72,7 @@ void TestCoreSupport::paramFileRoundTrip() {
     QCOMPARE(data, QByteArray("any bytes \x80\xFF", 12));
 }
 
-void TestCoreSupport::paramFileTag_data() {
+void TestParamFile::paramFileTag_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("tagged");
     QTest::newRow("empty") << QByteArray() << false;
@@ -90,7 +84,7 @@ void TestCoreSupport::paramFileTag_data() {
     QTest::newRow("encoded") << encoded("DBName=a") << true;
 }
 
-void TestCoreSupport::paramFileTag() {
+void TestParamFile::paramFileTag() {
     QFETCH(QByteArray, file);
     QFETCH(bool, tagged);
     QCOMPARE(HasParamFileTag(file), tagged);
@@ -100,7 +94,7 @@ void TestCoreSupport::paramFileTag() {
         QCOMPARE(file, before);
 }
 
-void TestCoreSupport::getParamValue_data() {
+void TestParamFile::getParamValue_data() {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
@@ -131,14 +125,14 @@ void TestCoreSupport::getParamValue_data() {
                                 << QStringLiteral("车辆档案");
 }
 
-void TestCoreSupport::getParamValue() {
+void TestParamFile::getParamValue() {
     QFETCH(QByteArray, plain);
     QFETCH(QString, name);
     QFETCH(QString, value);
     QCOMPARE(GetParamValue(plain, name), value);
 }
 
-void TestCoreSupport::setParamValue_data() {
+void TestParamFile::setParamValue_data() {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
@@ -156,7 +150,7 @@ void TestCoreSupport::setParamValue_data() {
         << QByteArray() << "DBName" << QStringLiteral("车辆") << QStringLiteral("DBName=车辆\r\n").toUtf8();
 }
 
-void TestCoreSupport::setParamValue() {
+void TestParamFile::setParamValue() {
     QFETCH(QByteArray, plain);
     QFETCH(QString, name);
     QFETCH(QString, value);
@@ -164,13 +158,13 @@ void TestCoreSupport::setParamValue() {
     QCOMPARE(SetParamValue(plain, name, value), expected);
 }
 
-void TestCoreSupport::setParamValueRefusesLineBreaks() {
+void TestParamFile::setParamValueRefusesLineBreaks() {
     QVERIFY_THROWS_EXCEPTION(Error,
                              SetParamValue({}, QStringLiteral("PWD"), QStringLiteral("x\r\nDBServer=evil")));
     QVERIFY_THROWS_EXCEPTION(Error, SetParamValue({}, QStringLiteral("P\nWD"), QStringLiteral("x")));
 }
 
-void TestCoreSupport::sysParamsFile() {
+void TestParamFile::sysParamsFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Sys.dll"));
@@ -212,7 +206,7 @@ void TestCoreSupport::sysParamsFile() {
     QVERIFY_THROWS_EXCEPTION(Error, WriteSysParams(dir.filePath(QStringLiteral("no/dir/Sys.dll")), read));
 }
 
-void TestCoreSupport::encrypt_data() {
+void TestParamFile::encrypt_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("expected");
@@ -227,14 +221,14 @@ void TestCoreSupport::encrypt_data() {
     QTest::newRow("empty") << "" << 256 << "";
 }
 
-void TestCoreSupport::encrypt() {
+void TestParamFile::encrypt() {
     QFETCH(QString, text);
     QFETCH(int, key);
     QFETCH(QString, expected);
     QCOMPARE(Encrypt(text, static_cast<quint16>(key)), expected);
 }
 
-void TestCoreSupport::encryptRefusesLongText() {
+void TestParamFile::encryptRefusesLongText() {
     // The program's key: '1' (49) ^ 27183 (0x6A2F) = 0x6A1E = 27166.
     QCOMPARE(EncryptPassword(QStringLiteral("1")), QStringLiteral("27166"));
     QCOMPARE(EncryptPassword(QString()), QString());
@@ -243,41 +237,5 @@ void TestCoreSupport::encryptRefusesLongText() {
     QVERIFY_THROWS_EXCEPTION(Error, EncryptPassword(QString(128, QChar(0x8F66)))); // 128 x 车 = 256 bytes
 }
 
-void TestCoreSupport::processes() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString base = QStringLiteral("QuiLLet-probe-%1").arg(QCoreApplication::applicationPid());
-    const QString program = dir.filePath(base + QStringLiteral(".exe"));
-    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-
-    QVERIFY(!IsProcessRunning(base));
-    std::vector<std::unique_ptr<QProcess>> running;
-    auto start = [&] {
-        auto p = std::make_unique<QProcess>();
-        p->start(program, {QStringLiteral("60")});
-        QVERIFY(p->waitForStarted());
-        running.push_back(std::move(p));
-    };
-    start();
-    for (const QString& name : {base, base.toUpper(), base.toLower() + QStringLiteral(".EXE"), base + " "})
-        QVERIFY2(IsProcessRunning(name), qPrintable(name));
-    QVERIFY(!IsProcessRunning(base.chopped(1)));
-    QVERIFY(!GetProcessList(base + QStringLiteral(".exe")));
-    QCOMPARE(CountProcesses(base), 1);
-
-    start();
-    QVERIFY(GetProcessList(base + QStringLiteral(".exe")));
-    QCOMPARE(CountProcesses(base), 2);
-
-    for (auto& p : running) {
-        p->kill();
-        QVERIFY(p->waitForFinished());
-    }
-    QVERIFY(!IsProcessRunning(base));
-    // The test program itself is found by its own name.
-    QVERIFY(IsProcessRunning(QCoreApplication::applicationName()));
-}
-
-QTEST_GUILESS_MAIN(TestCoreSupport)
-#include "test_core_support.moc"
+QTEST_GUILESS_MAIN(TestParamFile)
+#include "test_paramfile.moc"
