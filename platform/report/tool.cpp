@@ -13,7 +13,7 @@
 // Exit codes: 0 done, 1 usage, 2 failed (message on stderr).
 
 #include "core/dm.h"
-#include "core/support/paramfile.h"
+#include "platform/text/paramfile.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
