@@ -1,6 +1,8 @@
 // tarvo-look <picture folder> [program folder]: runs the start-up windows and the main window of
 // Tarvo on the current display and saves a picture of each: splash.png, connectset.png,
-// login.png, main.png and main-tabs.png. The program folder (default: TARVO_PROGRAM_DIR or the
+// login.png, main.png and main-tabs.png; with the archive screens also archive-list.png (run
+// "tarvo-db demo" on the program folder first to see demo data), archive-card-new.png and
+// archive-card-edit.png (each with a photo). The program folder (default: TARVO_PROGRAM_DIR or the
 // folder of Tarvo next to this tool) must hold an initialised database.
 #include "core/connectset.h"
 #include "core/dm.h"
@@ -14,6 +16,19 @@
 #include "platform/widgets/sidebar.h"
 
 #include "registerscreens.h"
+
+#ifdef TARVO_HAVE_ARCHIVE
+#include "archive/carinfo.h"
+#include "archive/carnew.h"
+#include "core/screens.h"
+#include "platform/ui/filedialog.h"
+#include "platform/widgets/dateedit.h"
+
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#endif
 
 #include <QDir>
 #include <QFontDatabase>
@@ -56,6 +71,72 @@ QWidget* dictionaryList(const QString& category) {
     DM->OpenQuery(QStringLiteral("select * from tblbase where info=") + QuotedStr(category), *query);
     return screen;
 }
+#ifdef TARVO_HAVE_ARCHIVE
+// A photo of a lorry drawn for the pictures, saved as a JPEG file.
+QString drawPhoto() {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 1200);
+    sky.setColorAt(0, QColor(120, 170, 230));
+    sky.setColorAt(1, QColor(230, 240, 250));
+    p.fillRect(image.rect(), sky);
+    p.fillRect(0, 900, 1600, 300, QColor(90, 90, 90));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawRoundedRect(250, 450, 700, 420, 30, 30); // box
+    p.setBrush(QColor(40, 90, 170));
+    p.drawRoundedRect(950, 560, 380, 310, 40, 40); // cab
+    p.setBrush(QColor(200, 230, 250));
+    p.drawRect(1060, 600, 220, 130); // window
+    p.setBrush(Qt::black);
+    for (int x : {400, 800, 1150})
+        p.drawEllipse(QPoint(x, 900), 95, 95);
+    p.end();
+    const QString file = g_out.filePath(QStringLiteral("photo.jpg"));
+    image.save(file, "JPG", 88);
+    return file;
+}
+
+// The archive list as a tab with its first query, and the card in both modes with a photo.
+void lookAtArchive(TfrmMain* main) {
+    auto* list = qobject_cast<TFmCarnew*>(
+        DM->ShowInTab(QStringLiteral("  档案管理"), SideBarTabFor(QStringLiteral("档案管理")), main->page1));
+    if (!list)
+        return;
+    list->SbQuery->click();
+    snap(main, "archive-list.png");
+
+    const QString photo = drawPhoto();
+    {
+        TFmcarinfo card(main);
+        card.PrepareNewArchive();
+        card.show();
+        static_cast<QLineEdit*>(card.field(QStringLiteral("edtdah")))
+            ->setText(QStringLiteral("DA-2026-0001"));
+        static_cast<QLineEdit*>(card.field(QStringLiteral("edtcarno")))->setText(QStringLiteral("湘A·D1234"));
+        static_cast<tarvo::widgets::DateEdit*>(card.field(QStringLiteral("dtcc")))
+            ->setValue(QDate(2023, 5, 8));
+        tarvo::ui::setTestMode(true);
+        tarvo::ui::FileDialog::setNextFileName(photo);
+        card.SpeedButton2->click();
+        tarvo::ui::setTestMode(false);
+        card.field(QStringLiteral("edtcz"))->setFocus();
+        snap(&card, "archive-card-new.png");
+    }
+    if (list->Qry1->isEmpty())
+        return;
+    QFile file(photo);
+    file.open(QIODevice::ReadOnly);
+    DM->CallProcedure(QStringLiteral("provcarimg_add"),
+                      {{QStringLiteral("@carno"), list->Qry1->fieldText(QStringLiteral("carno"), true)},
+                       {QStringLiteral("@img"), file.readAll()}});
+    TFmcarinfo card(main);
+    card.LoadArchive(*list->Qry1);
+    card.show();
+    snap(&card, "archive-card-edit.png");
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,5 +198,8 @@ int main(int argc, char** argv) {
         QStringLiteral("  燃油类别"), [] { return dictionaryList(QStringLiteral("RYLB")); }, main->page1);
     main->RzGroupBar1->setGroupExpanded(2, true); // 系统设置
     snap(main, "main-tabs.png");
+#ifdef TARVO_HAVE_ARCHIVE
+    lookAtArchive(main);
+#endif
     return 0;
 }

@@ -5,9 +5,15 @@
 #ifdef TARVO_HAVE_REFDATA
 #include "refdata/refdata.h"
 #endif
+#ifdef TARVO_HAVE_ARCHIVE
+#include "archive/archive.h"
+#endif
 
 void RegisterScreens() {
 #ifdef TARVO_HAVE_REFDATA
     RegisterRefdataScreens();
+#endif
+#ifdef TARVO_HAVE_ARCHIVE
+    RegisterArchiveScreens();
 #endif
 }

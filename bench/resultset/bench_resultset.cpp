@@ -2,6 +2,7 @@
 // and by stepping the same translated statement with the raw sqlite3 API. Prints the best time
 // of each, their ratio, the size of the row data and the peak memory the ResultSet adds.
 #include "bench/common/fleet.h"
+#include "bench/common/rawstep.h"
 #include "database/engine/connection.h"
 #include "database/engine/procedure.h"
 #include "database/engine/sqlite_engine.h"
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,56 +44,6 @@ void resetPeak() {
     }
 }
 
-struct RawPass {
-    qint64 rows = 0;
-    qint64 payloadBytes = 0; // texts and blobs as stored, 8 bytes per number
-    quint64 checksum = 0;
-};
-
-// Steps the statement and touches every cell as a reader of the result would.
-RawPass rawPass(sqlite3* db, const QString& sql) {
-    RawPass r;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-        throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
-    }
-    const int columns = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++r.rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                r.checksum += quint64(sqlite3_column_int64(st, c));
-                r.payloadBytes += 8;
-                break;
-            case SQLITE_FLOAT:
-                r.checksum += quint64(sqlite3_column_double(st, c));
-                r.payloadBytes += 8;
-                break;
-            case SQLITE_TEXT: {
-                const unsigned char* p = sqlite3_column_text(st, c);
-                const int n = sqlite3_column_bytes(st, c);
-                r.checksum += n > 0 ? p[0] : 0;
-                r.payloadBytes += n;
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void* p = sqlite3_column_blob(st, c);
-                const int n = sqlite3_column_bytes(st, c);
-                r.checksum += p ? quint64(n) : 0;
-                r.payloadBytes += n;
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    return r;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +68,7 @@ int main(int argc, char** argv) {
 
         sqlite3* raw = db::sqliteHandle(conn);
         const QString translated = tsql::translateForSqlite(kStatement).sql;
-        RawPass pass = rawPass(raw, translated); // warm the page cache
+        bench::RawPass pass = bench::rawPass(raw, translated); // warm the page cache
         (void)conn.query(kStatement);
 
         qint64 bestRaw = std::numeric_limits<qint64>::max();
@@ -128,7 +77,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         for (int r = 0; r < rounds; ++r) {
             t.start();
-            pass = rawPass(raw, translated);
+            pass = bench::rawPass(raw, translated);
             bestRaw = std::min(bestRaw, t.nsecsElapsed());
             t.start();
             const db::ResultSet rs = conn.query(kStatement);

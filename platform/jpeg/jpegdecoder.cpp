@@ -38,9 +38,8 @@ void cmykToRgb(QImage& image) {
     }
 }
 
-} // namespace
-
-QImage decodeJpeg(QByteArrayView data, qint64 maxPixels) {
+// Decodes at the smallest scale whose picture covers box (an empty box: full size).
+QImage decode(QByteArrayView data, QSize box, qint64 maxPixels) {
     if (data.isEmpty())
         throw failure(QStringLiteral("图片数据为空"));
     if (quint64(data.size()) > std::numeric_limits<unsigned long>::max())
@@ -60,6 +59,19 @@ QImage decodeJpeg(QByteArrayView data, qint64 maxPixels) {
     // A header cut short can be reported as a success with no dimensions.
     if (width <= 0 || height <= 0)
         throw failure(QStringLiteral("图片头不完整"));
+    if (!box.isEmpty()) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        tjscalingfactor best{1, 1};
+        for (int i = 0; factors && i < count; ++i) {
+            const tjscalingfactor f = factors[i];
+            if (f.num * best.denom < best.num * f.denom && TJSCALED(width, f) >= box.width() &&
+                TJSCALED(height, f) >= box.height())
+                best = f;
+        }
+        width = TJSCALED(width, best);
+        height = TJSCALED(height, best);
+    }
     if (qint64(width) * height > maxPixels)
         throw failure(QStringLiteral("图片尺寸 %1×%2 过大").arg(width).arg(height));
 
@@ -85,6 +97,16 @@ QImage decodeJpeg(QByteArrayView data, qint64 maxPixels) {
     if (cmyk)
         cmykToRgb(image);
     return image;
+}
+
+} // namespace
+
+QImage decodeJpeg(QByteArrayView data, qint64 maxPixels) {
+    return decode(data, QSize(), maxPixels);
+}
+
+QImage decodeJpegForBox(QByteArrayView data, QSize box, qint64 maxPixels) {
+    return decode(data, box, maxPixels);
 }
 
 } // namespace tarvo::jpeg

@@ -16,4 +16,10 @@ inline constexpr qint64 DefaultMaxPixels = qint64(64) * 1024 * 1024;
 // tarvo::Error whose message includes the decoder's own text.
 QImage decodeJpeg(QByteArrayView data, qint64 maxPixels = DefaultMaxPixels);
 
+// Decodes a complete JPEG file for showing it in a box: at the smallest of the decoder's scales
+// (1/8 ... 1) that still covers the box in both directions, so a 20-megapixel photo shown in a
+// small box costs a fraction of a full decode. The whole file is still checked: damaged data
+// throws as decodeJpeg does. maxPixels applies to the decoded (scaled) picture.
+QImage decodeJpegForBox(QByteArrayView data, QSize box, qint64 maxPixels = DefaultMaxPixels);
+
 } // namespace tarvo::jpeg

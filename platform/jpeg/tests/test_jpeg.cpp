@@ -91,6 +91,8 @@ private slots:
     void failures_data();
     void failures();
     void pixelLimitIsInclusive();
+    void decodesForABox_data();
+    void decodesForABox();
     void damagedFilesNeverCrash();
 };
 
@@ -175,6 +177,33 @@ void TestJpeg::pixelLimitIsInclusive() {
     const QByteArray jpeg = sample(); // 48 x 32 = 1536 pixels
     QCOMPARE(tarvo::jpeg::decodeJpeg(jpeg, 1536).size(), QSize(48, 32));
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, tarvo::jpeg::decodeJpeg(jpeg, 1535));
+}
+
+void TestJpeg::decodesForABox_data() {
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("decoded");
+    // The picture is 800 x 600; the decoder scales by eighths.
+    QTest::newRow("a small box: one eighth") << QSize(100, 60) << QSize(100, 75);
+    QTest::newRow("just wider than one eighth: one quarter") << QSize(101, 60) << QSize(200, 150);
+    QTest::newRow("larger than the picture: full size") << QSize(1000, 900) << QSize(800, 600);
+    QTest::newRow("no box: full size") << QSize() << QSize(800, 600);
+}
+
+// A picture decoded for a box is the smallest scale covering the box, and shows the same picture.
+void TestJpeg::decodesForABox() {
+    QFETCH(QSize, box);
+    QFETCH(QSize, decoded);
+    const QImage source = gradient(800, 600);
+    const QByteArray jpeg = compress(source, Kind::Rgb, TJSAMP_420, false);
+    const QImage image = tarvo::jpeg::decodeJpegForBox(jpeg, box);
+    QCOMPARE(image.size(), decoded);
+    const QImage expected = source.scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(difference(image, expected) < 6.0, qPrintable(QString::number(difference(image, expected))));
+
+    // A file cut short is refused at every scale, although a scaled decode skips most pixels.
+    const qsizetype scanData = afterMarker(jpeg, '\xDA') + 12;
+    QVERIFY_THROWS_EXCEPTION(tarvo::Error,
+                             tarvo::jpeg::decodeJpegForBox(jpeg.left((scanData + jpeg.size()) / 2), box));
 }
 
 // Each byte of a small file inverted in turn: the decoder either reports an error or returns a
