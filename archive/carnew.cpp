@@ -3,8 +3,8 @@
 #include "archive/carfields.h"
 #include "archive/carinfo.h"
 #include "archive/fieldguard.h"
-#include "archive/printing.h"
 #include "core/dm.h"
+#include "platform/report/printing.h"
 #include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -45,8 +45,7 @@ protected:
 
 TFmCarnew::TFmCarnew(QWidget* parent)
     : QWidget(parent)
-    , Qry1(new Query(this))
-    , qryImg(new Query(this)) {
+    , Qry1(new Query(this)) {
     setObjectName(QStringLiteral("FmCarnew"));
     setWindowTitle(QStringLiteral("车辆档案信息"));
 
@@ -192,7 +191,7 @@ void TFmCarnew::sbExcelClick() {
 void TFmCarnew::SbprintClick(int tag) {
     if (!hasRows())
         return;
-    archive::printArchiveSheet(this, *Qry1, *qryImg, tag);
+    tarvo::report::printArchive(this, tag, *Qry1);
 }
 
 void TFmCarnew::cxGrid1DBTableView1CellDblClick() {

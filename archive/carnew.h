@@ -39,8 +39,7 @@ public:
     QToolButton* SbDesign;  // 报表设计 (tag 2)
 
     tarvo::widgets::DataGrid* cxGrid1;
-    Query* Qry1;   // the list's rows
-    Query* qryImg; // the photo of the current row, for the archive sheet
+    Query* Qry1; // the list's rows
 
     // The query conditions of the fields, in their fixed order (empty when every field is blank).
     QString Conditions() const;
@@ -51,6 +50,7 @@ private:
     void SbEditClick();
     void SbDeleteClick();
     void sbExcelClick();
+    // 打印 (tag 1) previews the archive sheet of the current row, 报表设计 (tag 2) designs it.
     void SbprintClick(int tag);
     void cxGrid1DBTableView1CellDblClick();
     void openList(const QString& base);

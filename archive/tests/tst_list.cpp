@@ -5,6 +5,7 @@
 #include "archive/carinfo.h"
 #include "archive/carnew.h"
 #include "archivetest.h"
+#include "testsupport/files.h"
 
 #include "core/screens.h"
 #include "platform/ui/filedialog.h"
@@ -252,6 +253,31 @@ private slots:
                                                   kBase + "  and carno like '%粤C%'" + kOrder}));
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("数据删除完成"));
         QCOMPARE(::plates(*list), (QStringList{"粤C00003", "粤C00001"}));
+    }
+
+    // 打印 previews and 报表设计 designs the sheet of the current row, with that plate's photo.
+    void prints_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("打印") << "Sbprint"
+                              << "tarvo::report::PreviewWindow";
+        QTest::newRow("报表设计") << "SbDesign"
+                                  << "tarvo::report::DesignerWindow";
+    }
+    void prints() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        tarvo::test::writeFile(
+            program->folder() + QStringLiteral("/rpt/car.frf"),
+            tarvo::test::readFile(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/rpt/car.frf")));
+        addArchives();
+        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
+        QTest::keyClick(list->cxGrid1->view(), Qt::Key_Down);
+        ModalRunner::enqueue(window, [](QDialog& d) { d.reject(); });
+        DM->clearStatementLog();
+        QTest::mouseClick(list->findChild<QToolButton*>(button), Qt::LeftButton);
+        QCOMPARE(ModalRunner::executed(), QStringList{window});
+        QCOMPARE(DM->statementLog(), QStringList{"select img from tcarimg where carno='湘B20001'"});
     }
 
     // The export writes the grid's rows under its 36 captions.
