@@ -38,10 +38,6 @@ using tarvo::widgets::PickList;
 
 namespace {
 
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 const QStringList kMeasurements = {QStringLiteral("numlc"), QStringLiteral("numdw"),
                                    QStringLiteral("numnullzl"), QStringLiteral("numfullzl"),
                                    QStringLiteral("numyh")};
@@ -334,8 +330,8 @@ void TFmcarinfo::LoadArchive(const tarvo::widgets::DataSet& row) {
     m_key = value(QStringLiteral("autoid")).toString().trimmed();
     m_mode = 0;
 
-    DM->OpenQuery(QStringLiteral("select img from tcarimg where carno='") +
-                      doubled(value(QStringLiteral("carno")).toString().trimmed()) + QStringLiteral("'"),
+    DM->OpenQuery(QStringLiteral("select img from tcarimg where carno=") +
+                      QuotedStr(value(QStringLiteral("carno")).toString().trimmed()),
                   *m_photoQuery);
     const QVariant img =
         m_photoQuery->isEmpty() ? QVariant() : m_photoQuery->fieldByName(QStringLiteral("img"));
@@ -384,8 +380,8 @@ bool TFmcarinfo::checkFields() {
         if (empty)
             return refuse(check.objectName, check.message);
     }
-    const QString plate = doubled(plateNumber());
-    const QString file = doubled(text(QStringLiteral("edtdah")));
+    const QString plate = QuotedStr(plateNumber());
+    const QString file = QuotedStr(text(QStringLiteral("edtdah")));
     const QString plateTaken = QStringLiteral("车牌号重复，请重新输入");
     const QString fileTaken = QStringLiteral("档案号重复，请重新输入");
     if (m_mode == 1) {
@@ -393,16 +389,13 @@ bool TFmcarinfo::checkFields() {
                                QStringLiteral("Pbs"))
                 .toInt() > 0)
             return refuse(QStringLiteral("edtcarno"), plateTaken);
-        if (isDuplicate(QStringLiteral("select count(dano) as pbs from tblcar where dano='") + file +
-                        QStringLiteral("'")))
+        if (isDuplicate(QStringLiteral("select count(dano) as pbs from tblcar where dano=") + file))
             return refuse(QStringLiteral("edtdah"), fileTaken);
     } else {
         const QString others = QStringLiteral("select count(dano) as pbs from tblcar where autoid<>") + m_key;
-        if (isDuplicate(others + QStringLiteral(" and carno=") + QStringLiteral("'") + plate +
-                        QStringLiteral("'")))
+        if (isDuplicate(others + QStringLiteral(" and carno=") + plate))
             return refuse(QStringLiteral("edtcarno"), plateTaken);
-        if (isDuplicate(others + QStringLiteral(" and dano=") + QStringLiteral("'") + file +
-                        QStringLiteral("'")))
+        if (isDuplicate(others + QStringLiteral(" and dano=") + file))
             return refuse(QStringLiteral("edtdah"), fileTaken);
     }
     return true;
@@ -525,9 +518,7 @@ void TFmcarinfo::cbbdwChange() {
         return;
     }
     Query q;
-    DM->OpenQuery(QStringLiteral("select caddress,cphone from  tunit where cname='") + doubled(unit) +
-                      QStringLiteral("'"),
-                  q);
+    DM->OpenQuery(QStringLiteral("select caddress,cphone from  tunit where cname=") + QuotedStr(unit), q);
     if (q.isEmpty())
         return;
     setText(QStringLiteral("edtdz"), q.fieldText(QStringLiteral("caddress")));

@@ -14,6 +14,7 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -154,6 +155,25 @@ private slots:
         });
         QTest::keyClick(list->SbEdit, Qt::Key_Return);
         QCOMPARE(ModalRunner::executed(), QStringList{"TFmcarinfo"});
+    }
+
+    // Pasted control characters are dropped and very long text is cut to the field's 200
+    // characters; the statement stays one well-formed statement that finds nothing.
+    void pastedQueryText() {
+        addArchives();
+        QApplication::clipboard()->setText(QStringLiteral("京\tA\x01'") + QString(300, QLatin1Char('x')));
+        list->edtcarno->setFocus();
+        DM->clearStatementLog();
+        QTest::keyClick(list->edtcarno, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(list->edtcarno, Qt::Key_Return);
+        const QString typed = list->edtcarno->text();
+        QVERIFY(typed.startsWith(QStringLiteral("京A'xxx")));
+        QVERIFY(typed.size() <= 200);
+        QString doubled = typed;
+        doubled.replace("'", "''");
+        QCOMPARE(DM->statementLog(), QStringList{kBase + "  and carno like '%" + doubled + "%'" + kOrder});
+        QVERIFY(list->Qry1->isOpen());
+        QCOMPARE(list->cxGrid1->viewRowCount(), 0);
     }
 
     // Change, delete, print and double click do nothing before a query and on an empty result.

@@ -112,12 +112,19 @@ int main(int argc, char** argv) {
         });
         const int rows = grid->viewRowCount();
         const double ratio = queryMs / rawMs;
+        // Where the time goes: the database layer alone, then its rows opened in a query no grid shows.
+        const double resultMs = best(rounds, [&] { (void)dm.adoCon().query(kStatement); });
+        Query alone;
+        const double openMs = best(rounds, [&] { DM->OpenQuery(kStatement, alone); });
+        alone.close();
 
         out << "statement: " << kStatement << "\n";
         out << "rows: " << rows << " (raw " << pass.rows << ")\n";
         out << "raw sqlite3 stepping: " << rawMs << " ms (best of " << rounds << ")\n";
         out << "查询 to the first rows painted: " << queryMs << " ms, ratio " << ratio
             << " (target <= 1.3)\n";
+        out << "  of which: Connection::query into a ResultSet " << resultMs << " ms, DM->OpenQuery into a "
+            << "query no grid shows " << openMs << " ms (freeing the previous rows included)\n";
 
         QHeaderView* header = view->horizontalHeader();
         for (const char* field : {"dwname", "carno", "lc", "lrdt", "jqxdt"}) {
