@@ -1,5 +1,6 @@
 #include "buttonedit.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -20,6 +21,16 @@ ButtonEdit::ButtonEdit(QWidget* parent)
 
 void ButtonEdit::setTypingAllowed(bool allowed) {
     setReadOnly(!allowed);
+}
+
+void ButtonEdit::keyPressEvent(QKeyEvent* event) {
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (event->key() == Qt::Key_F4 || altDown) {
+        event->accept();
+        emit buttonClicked();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void ButtonEdit::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
-// A one-line text field with a find button at its end. Pressing the button, or double-clicking
-// the field, emits a signal; the screen opens its picker. With typing disallowed the text comes
-// only from the program (the picker, the caller), yet the button still works.
+// A one-line text field with a find button at its end. Pressing the button, F4 or Alt+Down in
+// the field, or double-clicking the field, emits a signal; the screen opens its picker. With typing
+// disallowed the text comes only from the program (the picker, the caller), yet the button still works.
 
 #include <QLineEdit>
 
@@ -23,6 +23,7 @@ signals:
     void doubleClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -172,6 +172,13 @@ private slots:
         edit.setTypingAllowed(true);
         QTest::keyClicks(&edit, "6");
         QCOMPARE(edit.text(), QString("京A123456"));
+
+        // From the keyboard: F4 or Alt+Down, whether typing is allowed or not.
+        QTest::keyClick(&edit, Qt::Key_F4);
+        edit.setTypingAllowed(false);
+        QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(&edit, Qt::Key_Down);
+        QCOMPARE(pressed.size(), 4);
     }
 
     void sideBarGroupsAndItems() {
