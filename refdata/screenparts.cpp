@@ -28,7 +28,11 @@ protected:
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (auto* w = qobject_cast<QWidget*>(watched)) {
                     QWidget* next = w->nextInFocusChain();
-                    while (next && next != w && (!next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
+                    // Skips the inner parts of a composite field (the line edit of a date field),
+                    // hidden and disabled widgets, and widgets that take no focus by Tab.
+                    while (next && next != w &&
+                           (w->isAncestorOf(next) || !next->isEnabled() || !next->isVisible() ||
+                            !(next->focusPolicy() & Qt::TabFocus)))
                         next = next->nextInFocusChain();
                     if (next)
                         next->setFocus(Qt::TabFocusReason);
