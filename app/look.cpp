@@ -2,8 +2,9 @@
 // Tarvo on the current display and saves a picture of each: splash.png, connectset.png,
 // login.png, main.png and main-tabs.png; with the archive screens also archive-list.png (run
 // "tarvo-db demo" on the program folder first to see demo data), archive-card-new.png and
-// archive-card-edit.png (each with a photo). The program folder (default: TARVO_PROGRAM_DIR or the
-// folder of Tarvo next to this tool) must hold an initialised database.
+// archive-card-edit.png (each with a photo); with the registers list-<class>.png of each
+// register list and form-<class>.png of each entry form. The program folder (default:
+// TARVO_PROGRAM_DIR or the folder of Tarvo next to this tool) must hold an initialised database.
 #include "core/connectset.h"
 #include "core/dm.h"
 #include "core/login.h"
@@ -16,6 +17,9 @@
 #include "platform/widgets/sidebar.h"
 
 #include "registerscreens.h"
+#ifdef TARVO_HAVE_REGISTERS
+#include "lookregisters.h"
+#endif
 
 #ifdef TARVO_HAVE_ARCHIVE
 #include "archive/carinfo.h"
@@ -200,6 +204,9 @@ int main(int argc, char** argv) {
     snap(main, "main-tabs.png");
 #ifdef TARVO_HAVE_ARCHIVE
     lookAtArchive(main);
+#endif
+#ifdef TARVO_HAVE_REGISTERS
+    lookRegisters(main, [](QWidget* w, const QString& name) { snap(w, qPrintable(name)); });
 #endif
     return 0;
 }

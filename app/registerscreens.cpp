@@ -8,6 +8,9 @@
 #ifdef TARVO_HAVE_ARCHIVE
 #include "archive/archive.h"
 #endif
+#ifdef TARVO_HAVE_REGISTERS
+#include "registers/registers.h"
+#endif
 
 void RegisterScreens() {
 #ifdef TARVO_HAVE_REFDATA
@@ -15,5 +18,8 @@ void RegisterScreens() {
 #endif
 #ifdef TARVO_HAVE_ARCHIVE
     RegisterArchiveScreens();
+#endif
+#ifdef TARVO_HAVE_REGISTERS
+    RegisterRegisterScreens();
 #endif
 }

@@ -1,0 +1,140 @@
+#include "registers/insuranceform.h"
+
+#include "core/dm.h"
+#include "platform/ui/errorreport.h"
+#include "platform/ui/messagebox.h"
+#include "platform/widgets/numberedit.h"
+#include "platform/widgets/picklist.h"
+#include "refdata/screenparts.h"
+#include "registers/listmembers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using tarvo::widgets::NumberEdit;
+using tarvo::widgets::PickList;
+
+namespace registers {
+
+namespace {
+
+struct Coverage {
+    const char* label;
+    const char* prefix;
+};
+const Coverage kCoverages[] = {{"车损", "cs"}, {"三者", "sz"}, {"车上人员", "csry"}, {"玻璃", "bl"},
+                               {"盗抢", "dq"}, {"自燃", "zr"}, {"不计免赔", "mp"}};
+
+const QString kCompulsory = QStringLiteral("交强险");
+const QString kCommercial = QStringLiteral("商业险");
+const QString kCarrier = QStringLiteral("承运险");
+
+} // namespace
+
+TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
+    : RegisterForm(Register::Insurance, parent) {
+    auto* category = static_cast<PickList*>(field(QStringLiteral("edtlb")));
+    category->addItems({kCompulsory, kCommercial, kCarrier});
+    category->clearSelection();
+
+    Box1 = new QGroupBox(QStringLiteral("商业险信息"), this);
+    Box1->setObjectName(QStringLiteral("Box1"));
+    auto* grid = new QGridLayout(Box1);
+    int column = 0;
+    for (const char* heading : {"险种", "保费", "保额", "备注"})
+        grid->addWidget(new QLabel(QString::fromUtf8(heading), Box1), 0, column++, Qt::AlignCenter);
+    int row = 1;
+    for (const Coverage& c : kCoverages) {
+        const QString prefix = QLatin1String(c.prefix);
+        grid->addWidget(new QLabel(QString::fromUtf8(c.label), Box1), row, 0);
+        for (const QString& name : {"num" + prefix, "num" + prefix + "_be"}) {
+            auto* number = new NumberEdit(Box1);
+            number->setObjectName(name);
+            number->setDecimals(2);
+            grid->addWidget(number, row, name.endsWith(QLatin1String("_be")) ? 2 : 1);
+        }
+        auto* remark = new QLineEdit(Box1);
+        remark->setObjectName("edt" + prefix + "info");
+        remark->setMaxLength(50);
+        grid->addWidget(remark, row, 3);
+        connect(static_cast<NumberEdit*>(field("num" + prefix)), &NumberEdit::valueChanged, this,
+                &TFmcar_bx_add::premiumChange);
+        ++row;
+    }
+    grid->setColumnStretch(3, 1);
+    body()->addWidget(Box1);
+
+    // Numbers start at 0 and show 0 again when emptied.
+    for (NumberEdit* number : findChildren<NumberEdit*>()) {
+        number->setEmptyAsZero(true);
+        number->setValue(0);
+    }
+    QList<QWidget*> oneLine;
+    for (QWidget* w : Box1->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w))
+            oneLine << w;
+    refdata::enterMovesToNextField(this, oneLine);
+    connect(category, &PickList::currentIndexChanged, this, &TFmcar_bx_add::edtlbChange);
+
+    field(QStringLiteral("numccs"))->hide();
+    labelOf(QStringLiteral("numccs"))->hide();
+    Box1->hide();
+    fitHeight();
+}
+
+void TFmcar_bx_add::edtlbChange() {
+    const QString category = fieldText(QStringLiteral("edtlb"));
+    auto* tax = static_cast<NumberEdit*>(field(QStringLiteral("numccs")));
+    auto* amount = static_cast<NumberEdit*>(field(QStringLiteral("numje")));
+    if (category == kCompulsory) {
+        tax->clear();
+        amount->setReadOnly(false);
+    } else if (category == kCommercial) {
+        amount->clear();
+        amount->setReadOnly(true);
+    } else if (category == kCarrier) {
+        amount->setReadOnly(false);
+    } else {
+        return;
+    }
+    tax->setVisible(category == kCompulsory);
+    labelOf(QStringLiteral("numccs"))->setVisible(category == kCompulsory);
+    Box1->setVisible(category == kCommercial);
+    fitHeight();
+}
+
+void TFmcar_bx_add::premiumChange() {
+    double sum = 0;
+    for (const Coverage& c : kCoverages)
+        sum += static_cast<NumberEdit*>(field("num" + QLatin1String(c.prefix)))->value();
+    static_cast<NumberEdit*>(field(QStringLiteral("numje")))->setValue(sum);
+}
+
+void TFmcar_bx_add::fitHeight() {
+    layout()->activate();
+    setFixedHeight(sizeHint().height());
+}
+
+bool TFmcar_bx_add::checkBeforeSave() {
+    if (!field(QStringLiteral("edtbdno"))->isEnabled())
+        return true; // a recorded policy is being changed
+    int recorded = 0;
+    const bool called = tarvo::ui::guarded(this, [&] {
+        recorded =
+            DM->CallProcedure(QStringLiteral("provcheck_bxno"),
+                              {{QStringLiteral("@bdno"), fieldText(QStringLiteral("edtbdno")).trimmed()},
+                               {QStringLiteral("@carno"), fieldText(QStringLiteral("edtcarno")).trimmed()}});
+    });
+    if (!called)
+        return false;
+    if (recorded == 1) {
+        tarvo::ui::MessageBox::plain(this, QStringLiteral("此单号已存在，请重新输入保单号"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace registers
