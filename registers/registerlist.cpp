@@ -1,6 +1,7 @@
 #include "registers/registerlist.h"
 
 #include "core/dm.h"
+#include "platform/report/printing.h"
 #include "platform/text/error.h"
 #include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
@@ -8,9 +9,7 @@
 #include "platform/widgets/dateedit.h"
 #include "refdata/screenparts.h"
 #include "registers/registerform.h"
-#include "registers/reportentry.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,12 +208,8 @@ void RegisterList::SbExportClick() {
 }
 
 void RegisterList::PrintReport(int action) {
-    if (Qry1->isEmpty())
-        return;
-    const QString file = ProgramFile(QStringLiteral("rpt/") + m_member.reportTemplate);
-    if (!QFile::exists(file))
-        return; // nothing to print without the template
-    showRegisterReport(file, Qry1, action, this);
+    // Nothing happens without rows or without the member's template in rpt/.
+    tarvo::report::printRegisterList(this, action, m_member.reportTemplate, *Qry1);
 }
 
 void RegisterList::cxGrid1DblClick() {

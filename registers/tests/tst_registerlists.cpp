@@ -11,6 +11,8 @@
 #include "registers/registerlist.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -75,6 +77,8 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void footers();
+    void printWithTheMemberTemplate_data();
+    void printWithTheMemberTemplate();
     void vehicleJoin();
     void hostileFilters();
 };
@@ -368,6 +372,42 @@ void TestRegisterLists::doubleClick() {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(ModalRunner::executed().size(), opensForm ? 1 : 0);
     QCOMPARE(RegisterTest::listStatements().size(), queries);
+}
+
+void TestRegisterLists::printWithTheMemberTemplate_data() {
+    QTest::addColumn<Register>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("maintenance") << Register::Maintenance << "carwh.frf";
+    QTest::newRow("rating") << Register::Rating << "carpd.frf";
+    QTest::newRow("accident") << Register::Accident << "carsg.frf";
+    QTest::newRow("insurance") << Register::Insurance << "carbx.frf";
+    QTest::newRow("annual review") << Register::Review << "carns.frf";
+}
+
+// 打印 previews and 报表设计 designs the member's template over the list's rows; without rows or
+// without the template nothing opens.
+void TestRegisterLists::printWithTheMemberTemplate() {
+    QFETCH(Register, kind);
+    QFETCH(QString, file);
+    auto list = openList(kind);
+    click(list.get(), "SbPrint");
+    RegisterTest::exec("INSERT INTO " + registers::listMember(kind).table + " (carno) VALUES ('湘A12345')");
+    click(list.get(), "SbQuery");
+    click(list.get(), "SbPrint");
+    click(list.get(), "SbDesign");
+    QCOMPARE(ModalRunner::executed(), QStringList());
+
+    QDir().mkpath(program->folder() + "/rpt");
+    QVERIFY(QFile::copy(qEnvironmentVariable("TARVO_SOURCE_DIR") + "/rpt/" + file,
+                        program->folder() + "/rpt/" + file));
+    ModalRunner::enqueue("PreviewWindow", [](QDialog& d) { d.reject(); });
+    click(list.get(), "SbPrint");
+    ModalRunner::enqueue([](QDialog& d) { d.reject(); });
+    click(list.get(), "SbDesign");
+    QCOMPARE(ModalRunner::executed().size(), 2);
+    QVERIFY2(ModalRunner::executed().last() != ModalRunner::executed().first(),
+             qPrintable(ModalRunner::executed().join(',')));
+    QCOMPARE(MessageBox::shown().size(), 0);
 }
 
 // Row counts and sums with their formats.
