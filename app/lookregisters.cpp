@@ -1,5 +1,6 @@
 #include "lookregisters.h"
 
+#include "core/dm.h"
 #include "core/mainwindow.h"
 #include "platform/widgets/tabworkspace.h"
 #include "registers/registerform.h"
