@@ -5,6 +5,7 @@
 #include "procedure_call.h"
 #include "resultset_p.h"
 #include "sqlite_engine.h"
+#include "statement_guard.h"
 
 #include "platform/text/error.h"
 #include "recognise.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -164,20 +166,22 @@ public:
             QList<NamedValue> args;
             const bool byName = !r.args.isEmpty() && !r.args[0].name.isEmpty();
             QList<Value> values;
+            QList<bool> supplied; // DEFAULT leaves a parameter out
             for (const tsql::CallArg& a : r.args) {
                 if (a.name.isEmpty() == byName) {
                     throw Error(QStringLiteral("Procedure arguments must be all positional or all named"),
                                 sql);
                 }
                 const Value v = a.kind == tsql::CallArg::Kind::Param ? params(next++, a.value) : literal(a);
-                if (byName) {
+                if (byName && a.kind != tsql::CallArg::Kind::Default) {
                     args.append({a.name, v});
-                } else {
+                } else if (!byName) {
                     values.append(v);
+                    supplied.append(a.kind != tsql::CallArg::Kind::Default);
                 }
             }
             const ProcedureDef* def = requireProcedure(r.name, sql);
-            return (byName ? callByName(m_c, *def, args) : callByPosition(m_c, *def, values)).rows;
+            return (byName ? callByName(m_c, *def, args) : callByPosition(m_c, *def, values, supplied)).rows;
         }
         case tsql::Recognised::Kind::ExecuteSql:
             return executeSql(r, params, changes);
@@ -199,8 +203,23 @@ public:
     }
 
 private:
+    // The schema catalog and the guard of caller statements, set up on the first statement of
+    // each opened handle.
+    SchemaCatalog& catalog() {
+        if (!m_d.catalog || m_d.catalogDb != m_d.db) {
+            m_d.catalog = std::make_unique<SchemaCatalog>(m_d.db);
+            m_d.catalogDb = m_d.db;
+            installGuard(m_d.db, &m_d.callerStatement);
+        }
+        m_d.catalog->refresh();
+        return *m_d.catalog;
+    }
+
     ResultSet plain(const QString& sql, const ParamSource& params, qint64* changes) {
-        const tsql::Translation tr = tsql::translateForSqlite(sql);
+        const tsql::Translation tr = tsql::translateForSqlite(sql, &catalog());
+        const bool outer = m_d.callerStatement;
+        m_d.callerStatement = true;
+        const auto restore = qScopeGuard([&] { m_d.callerStatement = outer; });
         Statement st(m_d.db, tr.sql);
         for (int i = 0; i < tr.paramNames.size(); ++i) {
             st.bind(i + 1, params(i, tr.paramNames[i]));
@@ -249,6 +268,11 @@ private:
         }
         if (changes) {
             *changes = sqlite3_stmt_readonly(s) ? 0 : sqlite3_changes64(m_d.db);
+        }
+        static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|drop|alter)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(tr.sql).hasMatch()) {
+            m_d.catalog->clear(); // temporary tables change no schema version
         }
         return b.finish();
     }

@@ -1,6 +1,8 @@
 // SQL functions of the T-SQL dialect on SQLite, and the text collation.
 #include "collation.h"
 #include "datetime.h"
+#include "like.h"
+#include "numbers.h"
 #include "sqlite_engine.h"
 
 #include <QRegularExpression>
@@ -41,15 +43,18 @@ bool anyNull(int argc, sqlite3_value** argv) {
 // The datetime a (non-null) argument holds. When its text is no datetime, sets SQL Server's
 // conversion error as the function's result and returns nothing.
 std::optional<LocalDateTime> dateTimeArg(sqlite3_context* ctx, sqlite3_value* v) {
-    const QString text = argText(v);
-    auto dt = parseDateTime(text);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    auto dt = parseDateTime(p, sqlite3_value_bytes(v));
     if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("Conversion failed when converting date and/or time from character string "
-                                   "'%1'.")
-                        .arg(text));
+        resultError(ctx, dateTimeConversionError(argText(v)));
     }
     return dt;
+}
+
+void resultDateTime(sqlite3_context* ctx, const LocalDateTime& dt) {
+    char text[kDateTimeLength];
+    dt.write(text);
+    sqlite3_result_text(ctx, text, kDateTimeLength, SQLITE_TRANSIENT);
 }
 
 void getdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -60,7 +65,8 @@ void getdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_text(ctx, now->constData(), int(now->size()), SQLITE_TRANSIENT);
 }
 
-// Adds n units of part to a datetime, clamping to the month end as SQL Server does.
+// Adds n units of part to a datetime, clamping to the month end as SQL Server does; nothing for
+// an unknown part. The result may lie outside the datetime range.
 std::optional<LocalDateTime> addPart(const LocalDateTime& dt, const QString& part, qint64 n) {
     static const QHash<QString, char> parts = {
         {"year", 'y'},    {"yy", 'y'}, {"yyyy", 'y'},   {"quarter", 'q'},   {"qq", 'q'}, {"q", 'q'},
@@ -115,9 +121,6 @@ std::optional<LocalDateTime> addPart(const LocalDateTime& dt, const QString& par
         r.date = dt.date.addDays(days);
         r.time = QTime::fromMSecsSinceStartOfDay(int(rest));
     }
-    if (!r.date.isValid()) {
-        return std::nullopt;
-    }
     return r;
 }
 
@@ -160,36 +163,57 @@ void dateaddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!dt) {
         return;
     }
-    const auto r = addPart(*dt, part, n);
-    if (!r) {
-        resultError(
-            ctx, QStringLiteral("dateadd: '%1' is not a recognized datepart option or the result is out of "
-                                "range")
-                     .arg(part));
+    if (n < kIntMin || n > kIntMax) {
+        resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
         return;
     }
-    resultText(ctx, r->text());
+    const auto r = addPart(*dt, part, n);
+    if (!r) {
+        resultError(ctx, QStringLiteral("'%1' is not a recognized dateadd option.").arg(part));
+        return;
+    }
+    if (!r->inRange()) {
+        resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return;
+    }
+    resultDateTime(ctx, *r);
+}
+
+// The int (or bigint) a value converts to; false with the error set as the result.
+bool toInt(sqlite3_context* ctx, sqlite3_value* v, bool big, qint64* out) {
+    IntResult r;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        r = big ? IntResult(sqlite3_value_int64(v)) : intFromInteger(sqlite3_value_int64(v));
+        break;
+    case SQLITE_FLOAT:
+        r = big ? IntResult(qint64(std::trunc(sqlite3_value_double(v))))
+                : intFromReal(sqlite3_value_double(v));
+        break;
+    default:
+        r = intFromText(argText(v));
+        if (big && std::holds_alternative<QString>(r)) {
+            bool ok = false;
+            const qint64 n = argText(v).trimmed().toLongLong(&ok);
+            r = ok ? IntResult(n) : r;
+        }
+        break;
+    }
+    if (const QString* error = std::get_if<QString>(&r)) {
+        resultError(ctx,
+                    big ? QString(*error).replace(QStringLiteral("type int"), QStringLiteral("type bigint"))
+                        : *error);
+        return false;
+    }
+    *out = std::get<qint64>(r);
+    return true;
 }
 
 void convertToInt(sqlite3_context* ctx, sqlite3_value* v, bool big) {
     qint64 n = 0;
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_BLOB || !wholeNumber(v, &n)) {
-        resultError(
-            ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                     .arg(argText(v), big ? QStringLiteral("bigint") : QStringLiteral("int")));
-        return;
+    if (toInt(ctx, v, big, &n)) {
+        sqlite3_result_int64(ctx, n);
     }
-    if (type == SQLITE_FLOAT && std::fabs(sqlite3_value_double(v)) >= 9.2e18) {
-        n = std::numeric_limits<qint64>::max();
-    }
-    if (!big && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())) {
-        resultError(
-            ctx,
-            QStringLiteral("Arithmetic overflow error converting '%1' to data type int.").arg(argText(v)));
-        return;
-    }
-    sqlite3_result_int64(ctx, n);
 }
 
 // char(n) / varchar(n) [style]: a datetime text with style 120/20, 121/21 or 23 is formatted in
@@ -260,16 +284,111 @@ void msLenFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, t.toUcs4().size());
 }
 
+// The value a datetime column stores: the stored form of a datetime text; blank text is
+// 1900-01-01 as in SQL Server; anything else fails with the conversion error.
 void msDatetimeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type == SQLITE_TEXT && argText(argv[0]).trimmed().isEmpty()) {
+        resultDateTime(ctx, {QDate(1900, 1, 1), QTime(0, 0)});
+        return;
+    }
+    if (type != SQLITE_TEXT) {
+        resultError(ctx, QStringLiteral("Conversion of the value %1 to datetime is not supported; write the "
+                                        "date as text 'yyyy-MM-dd'.")
+                             .arg(argText(argv[0])));
+        return;
+    }
+    if (const auto dt = dateTimeArg(ctx, argv[0])) {
+        resultDateTime(ctx, *dt);
+    }
+}
+
+// The value an int column stores.
+void msIntFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto dt = dateTimeArg(ctx, argv[0]);
-    if (!dt) {
+    convertToInt(ctx, argv[0], false);
+}
+
+// The value a decimal(18,2) column stores.
+void msDecimalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DecimalResult r;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        r = decimalFromInteger(sqlite3_value_int64(argv[0]));
+        break;
+    case SQLITE_FLOAT:
+        r = decimalFromReal(sqlite3_value_double(argv[0]));
+        break;
+    default:
+        r = decimalFromText(argText(argv[0]));
+        break;
+    }
+    if (const QString* error = std::get_if<QString>(&r)) {
+        resultError(ctx, *error);
         return;
     }
-    resultText(ctx, dt->text());
+    sqlite3_result_double(ctx, std::get<double>(r));
+}
+
+// a + b as SQL Server types it: two texts concatenate; otherwise the text is read as a number
+// (a whole number next to an integer) and the numbers are added. int + int stays within int.
+void msAddFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int ta = sqlite3_value_type(argv[0]);
+    const int tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto isText = [](int t) { return t == SQLITE_TEXT || t == SQLITE_BLOB; };
+    if (isText(ta) && isText(tb)) {
+        const QByteArray joined = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                             sqlite3_value_bytes(argv[0])) +
+                                  QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                             sqlite3_value_bytes(argv[1]));
+        sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) {
+        double sum = 0;
+        for (sqlite3_value* v : {argv[0], argv[1]}) {
+            bool ok = true;
+            sum += sqlite3_value_type(v) == SQLITE_TEXT ? argText(v).trimmed().toDouble(&ok)
+                                                        : sqlite3_value_double(v);
+            if (!ok) {
+                resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+                return;
+            }
+        }
+        sqlite3_result_double(ctx, sum);
+        return;
+    }
+    const auto beyondInt = [](sqlite3_value* v) {
+        return sqlite3_value_type(v) == SQLITE_INTEGER &&
+               (sqlite3_value_int64(v) < kIntMin || sqlite3_value_int64(v) > kIntMax);
+    };
+    qint64 a = 0;
+    qint64 b = 0;
+    const bool big = beyondInt(argv[0]) || beyondInt(argv[1]); // a bigint operand
+    if (!toInt(ctx, argv[0], big, &a) || !toInt(ctx, argv[1], big, &b)) {
+        return;
+    }
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum) || (!big && (sum < kIntMin || sum > kIntMax))) {
+        resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                             .arg(big ? QStringLiteral("bigint") : QStringLiteral("int")));
+        return;
+    }
+    sqlite3_result_int64(ctx, sum);
 }
 
 int collate(void*, int la, const void* a, int lb, const void* b) {
@@ -287,6 +406,10 @@ void registerFunctions(sqlite3* db, QByteArray* statementNow) {
     sqlite3_create_function_v2(db, "ms_convert", -1, det, nullptr, msConvertFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ms_len", 1, det, nullptr, msLenFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ms_datetime", 1, det, nullptr, msDatetimeFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ms_int", 1, det, nullptr, msIntFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ms_decimal", 1, det, nullptr, msDecimalFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ms_add", 2, det, nullptr, msAddFn, nullptr, nullptr, nullptr);
+    registerLike(db);
     sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collate, nullptr);
 }
 

@@ -1,13 +1,13 @@
 #include "procedure.h"
 
 #include "datetime.h"
+#include "numbers.h"
 #include "procedure_call.h"
 #include "sqlite_engine.h"
 
 #include "platform/text/error.h"
 
 #include <QMutex>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <map>
@@ -47,14 +47,25 @@ int paramIndex(const QList<ProcedureParam>& params, QStringView name) {
                     .arg(def.name, v.toString(), p.name, QString::fromLatin1(to)));
 }
 
-ProcedureResult run(Connection& c, const ProcedureDef& def, const QList<Value>& values) {
+ProcedureResult run(Connection& c, const ProcedureDef& def, const QList<Value>& values,
+                    const QList<bool>& supplied) {
     if (!def.body) {
         throw Error(QStringLiteral("Procedure %1 has no body").arg(def.name));
     }
     QList<Value> converted;
     converted.reserve(def.params.size());
     for (int i = 0; i < def.params.size(); ++i) {
-        converted.append(convertArgument(def, def.params[i], values.value(i)));
+        const ProcedureParam& p = def.params[i];
+        if (!supplied.value(i)) {
+            if (!p.hasDefault) {
+                throw Error(QStringLiteral(
+                                "Procedure or function '%1' expects parameter '@%2', which was not supplied.")
+                                .arg(def.name, p.name));
+            }
+            converted.append(p.defaultValue);
+            continue;
+        }
+        converted.append(convertArgument(def, p, values.value(i)));
     }
     const ProcedureArgs args(def.params, converted);
     Connection::Impl& d = *c.impl();
@@ -125,33 +136,36 @@ Value convertArgument(const ProcedureDef& def, const ProcedureParam& p, const Va
     }
     switch (p.kind) {
     case ProcedureParam::Kind::Int: {
+        IntResult r;
         if (v.type() == Value::Type::Integer) {
-            return v;
-        }
-        if (v.type() == Value::Type::Real) {
-            return qint64(std::trunc(v.toDouble()));
-        }
-        static const QRegularExpression whole(QStringLiteral(R"(^\s*[+-]?\d*\s*$)"));
-        const QString t = v.toString();
-        if (v.type() != Value::Type::Text || !whole.match(t).hasMatch()) {
+            r = intFromInteger(v.toInt64());
+        } else if (v.type() == Value::Type::Real) {
+            r = intFromReal(v.toDouble());
+        } else if (v.type() == Value::Type::Text) {
+            r = intFromText(v.toString()); // an empty text reads as 0
+        } else {
             conversionFailed(def, p, v, "int");
         }
-        return t.trimmed().toLongLong(); // an empty text reads as 0
+        if (const QString* error = std::get_if<QString>(&r)) {
+            throw Error(QStringLiteral("Procedure %1, parameter @%2: %3").arg(def.name, p.name, *error));
+        }
+        return std::get<qint64>(r);
     }
     case ProcedureParam::Kind::Decimal: {
-        double x = 0;
-        if (v.type() == Value::Type::Integer || v.type() == Value::Type::Real) {
-            x = v.toDouble();
+        DecimalResult r;
+        if (v.type() == Value::Type::Integer) {
+            r = decimalFromInteger(v.toInt64());
+        } else if (v.type() == Value::Type::Real) {
+            r = decimalFromReal(v.toDouble());
         } else if (v.type() == Value::Type::Text) {
-            bool ok = false;
-            x = v.toString().trimmed().toDouble(&ok);
-            if (!ok) {
-                conversionFailed(def, p, v, "decimal");
-            }
+            r = decimalFromText(v.toString());
         } else {
             conversionFailed(def, p, v, "decimal");
         }
-        return std::round(x * 100.0) / 100.0;
+        if (const QString* error = std::get_if<QString>(&r)) {
+            throw Error(QStringLiteral("Procedure %1, parameter @%2: %3").arg(def.name, p.name, *error));
+        }
+        return std::get<double>(r);
     }
     case ProcedureParam::Kind::Text: {
         if (v.type() == Value::Type::Bytes) {
@@ -159,13 +173,11 @@ Value convertArgument(const ProcedureDef& def, const ProcedureParam& p, const Va
         }
         const QString t = v.toString();
         if (p.width > 0 && t.size() > p.width) {
-            throw Error(
-                QStringLiteral("Procedure %1: the text for @%2 is %3 characters long, more than its width of "
-                               "%4: \"%5\"")
-                    .arg(def.name, p.name)
-                    .arg(t.size())
-                    .arg(p.width)
-                    .arg(t));
+            throw Error(QStringLiteral("Procedure %1: the text for @%2 is %3 characters long; the column %2 "
+                                       "holds at most %4")
+                            .arg(def.name, p.name)
+                            .arg(t.size())
+                            .arg(p.width));
         }
         return t;
     }
@@ -183,7 +195,7 @@ Value convertArgument(const ProcedureDef& def, const ProcedureParam& p, const Va
         if (!dt) {
             conversionFailed(def, p, v, "datetime");
         }
-        return dt->toQDateTime();
+        return Value::storedDateTime(dt->text());
     }
     case ProcedureParam::Kind::Bytes:
         return v.type() == Value::Type::Bytes ? v : Value(v.toBytes());
@@ -191,12 +203,17 @@ Value convertArgument(const ProcedureDef& def, const ProcedureParam& p, const Va
     return v;
 }
 
-ProcedureResult callByPosition(Connection& c, const ProcedureDef& def, const QList<Value>& values) {
+ProcedureResult callByPosition(Connection& c, const ProcedureDef& def, const QList<Value>& values,
+                               const QList<bool>& supplied) {
     if (values.size() > def.params.size()) {
         throw Error(
             QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(def.name));
     }
-    return run(c, def, values);
+    QList<bool> given(def.params.size(), false);
+    for (int i = 0; i < values.size(); ++i) {
+        given[i] = supplied.isEmpty() || supplied[i];
+    }
+    return run(c, def, values, given);
 }
 
 ProcedureResult callByName(Connection& c, const ProcedureDef& def, const QList<NamedValue>& values) {
@@ -215,7 +232,7 @@ ProcedureResult callByName(Connection& c, const ProcedureDef& def, const QList<N
         given[i] = true;
         byIndex[i] = nv.second;
     }
-    return run(c, def, byIndex);
+    return run(c, def, byIndex, given);
 }
 
 } // namespace tarvo::db

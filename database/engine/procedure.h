@@ -15,13 +15,28 @@ namespace tarvo::db {
 
 struct ProcedureParam {
     enum class Kind { Int, Decimal, Text, DateTime, Bytes };
+    ProcedureParam() = default;
+    ProcedureParam(QString name, Kind kind, int width = 0)
+        : name(std::move(name))
+        , kind(kind)
+        , width(width) {}
+    // A parameter that calls may leave out.
+    ProcedureParam(QString name, Kind kind, int width, Value defaultValue)
+        : ProcedureParam(std::move(name), kind, width) {
+        hasDefault = true;
+        this->defaultValue = std::move(defaultValue);
+    }
+
     QString name; // without "@", e.g. "carno"
     Kind kind = Kind::Text;
-    int width = 0; // declared width of text parameters; longer text is refused with an error
+    int width = 0;           // declared width of text parameters; longer text is refused with an error
+    bool hasDefault = false; // a call may leave it out (or pass DEFAULT) and gets defaultValue
+    Value defaultValue;
 };
 
 // Arguments of one call, already matched to the declared parameters (positional calls by order,
-// named calls by name, case-insensitively). Missing parameters are null.
+// named calls by name, case-insensitively). A parameter left out has its default value; leaving
+// out one without a default fails the call.
 class ProcedureArgs {
 public:
     ProcedureArgs() = default;

@@ -9,7 +9,9 @@ namespace tarvo::db {
 // The registered procedure; throws tarvo::Error naming it when there is none.
 const ProcedureDef* requireProcedure(const QString& name, const QString& statement);
 
-ProcedureResult callByPosition(Connection& c, const ProcedureDef& def, const QList<Value>& values);
+// supplied[i] false: the i-th argument was DEFAULT (all arguments given are supplied when empty).
+ProcedureResult callByPosition(Connection& c, const ProcedureDef& def, const QList<Value>& values,
+                               const QList<bool>& supplied = {});
 ProcedureResult callByName(Connection& c, const ProcedureDef& def, const QList<NamedValue>& values);
 
 // Converts an argument to the declared kind of its parameter (text "1" -> 1, "2024-01-05" ->

@@ -130,11 +130,10 @@ Value ResultSet::value(int row, int column) const {
     case Value::Type::Text:
         return QString::fromUtf8(p, n);
     case Value::Type::DateTime: {
-        const QString text = QString::fromUtf8(p, n);
-        if (const auto dt = parseDateTime(text)) {
-            return dt->toQDateTime();
+        if (const auto dt = parseDateTime(p, n)) {
+            return Value::storedDateTime(dt->text());
         }
-        return text;
+        return QString::fromUtf8(p, n);
     }
     case Value::Type::Bytes:
         return QByteArray(p, n);

@@ -1,6 +1,7 @@
 #include "sqlite_engine.h"
 
 #include "datetime.h"
+#include "statement_guard.h"
 
 #include "platform/text/error.h"
 
@@ -47,7 +48,7 @@ Statement::Statement(sqlite3* db, const QString& sql)
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) {
-        throwSqlite(db, sql);
+        throw Error(describePrepareError(db, utf8, QString::fromUtf8(sqlite3_errmsg(db))), sql);
     }
     for (const char* p = tail; p && *p; ++p) {
         if (!QChar::isSpace(uchar(*p)) && *p != ';') {

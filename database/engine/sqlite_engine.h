@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tarvo::db {
+
+class SchemaCatalog;
 
 // The application id every database file of the system carries ("TRVO").
 inline constexpr int kApplicationId = 0x5452564F;
@@ -28,6 +31,9 @@ struct Connection::Impl {
     QByteArray statementNow; // getdate() of the running statement
     std::map<int, StatementListener> listeners;
     int nextListener = 1;
+    std::unique_ptr<SchemaCatalog> catalog; // column kinds for the translator
+    sqlite3* catalogDb = nullptr;           // the handle catalog and guard were set up for
+    bool callerStatement = false;           // a caller's statement is being prepared or run
 };
 
 // The raw handle of an open connection (benchmarks, tools).

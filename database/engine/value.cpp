@@ -25,6 +25,27 @@ double textToDouble(const QString& text, bool* whole = nullptr) {
 
 } // namespace
 
+Value::Value(const QDateTime& v) {
+    if (v.isValid()) {
+        m_type = Type::DateTime;
+        m_text = LocalDateTime::from(v).text();
+    }
+}
+
+Value::Value(const QDate& v) {
+    if (v.isValid()) {
+        m_type = Type::DateTime;
+        m_text = LocalDateTime{v, QTime(0, 0)}.text();
+    }
+}
+
+Value Value::storedDateTime(QString text) {
+    Value v;
+    v.m_type = Type::DateTime;
+    v.m_text = std::move(text);
+    return v;
+}
+
 qint64 Value::toInt64() const {
     switch (m_type) {
     case Type::Null:
@@ -70,7 +91,7 @@ QString Value::toString() const {
     case Type::Text:
         return m_text;
     case Type::DateTime:
-        return LocalDateTime::from(m_dt).text();
+        return m_text;
     case Type::Bytes:
         return QString::fromUtf8(m_bytes);
     }
@@ -78,10 +99,7 @@ QString Value::toString() const {
 }
 
 QDateTime Value::toDateTime() const {
-    if (m_type == Type::DateTime) {
-        return m_dt;
-    }
-    if (m_type == Type::Text) {
+    if (m_type == Type::DateTime || m_type == Type::Text) {
         if (const auto dt = parseDateTime(m_text)) {
             return dt->toQDateTime();
         }
@@ -107,7 +125,7 @@ QVariant Value::toVariant() const {
     case Type::Text:
         return m_text;
     case Type::DateTime:
-        return m_dt;
+        return toDateTime();
     case Type::Bytes:
         return m_bytes;
     }

@@ -31,11 +31,8 @@ public:
     Value(const char* v)
         : m_type(Type::Text)
         , m_text(QString::fromUtf8(v)) {}
-    Value(const QDateTime& v)
-        : m_type(v.isValid() ? Type::DateTime : Type::Null)
-        , m_dt(v) {}
-    Value(const QDate& v)
-        : Value(v.isValid() ? QDateTime(v, QTime(0, 0)) : QDateTime()) {}
+    Value(const QDateTime& v);
+    Value(const QDate& v); // midnight of the day
     Value(const QByteArray& v)
         : m_type(Type::Bytes)
         , m_bytes(v) {}
@@ -44,7 +41,7 @@ public:
     bool isNull() const { return m_type == Type::Null; }
 
     // Conversions follow the database: text "12" reads as 12, a datetime reads as its text
-    // "yyyy-MM-dd HH:mm:ss.zzz", null reads as 0 / empty.
+    // "yyyy-MM-dd HH:mm:ss.zzz" (a local time), null reads as 0 / empty.
     qint64 toInt64() const;
     int toInt() const { return static_cast<int>(toInt64()); }
     double toDouble() const;
@@ -54,13 +51,14 @@ public:
     bool toBool() const { return toInt64() != 0; }
     QVariant toVariant() const;
     static Value fromVariant(const QVariant& v);
+    // A datetime from its stored text "yyyy-MM-dd HH:mm:ss.zzz" (taken as it is).
+    static Value storedDateTime(QString text);
 
 private:
     Type m_type = Type::Null;
     qint64 m_int = 0;
     double m_real = 0;
-    QString m_text;
-    QDateTime m_dt;
+    QString m_text; // also a datetime, in its stored form
     QByteArray m_bytes;
 };
 

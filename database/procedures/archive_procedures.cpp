@@ -80,7 +80,7 @@ ProcedureResult savePhoto(Connection& c, const ProcedureArgs& args) {
 
 void registerArchiveProcedures() {
     registerProcedure({QStringLiteral("provtblcar_add"),
-                       declare(QStringList{"bs:i"} + archiveColumns() + QStringList{"autoid:i"}),
+                       declare(QStringList{"bs:i"} + archiveColumns() + QStringList{"autoid:i=0"}),
                        saveArchive});
     registerProcedure({QStringLiteral("provcheckcarno"), declare({"carno:t50"}), checkCarno});
     registerProcedure({QStringLiteral("provcarimg_add"), declare({"carno:t20", "img:b"}), savePhoto});

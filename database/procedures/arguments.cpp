@@ -112,9 +112,14 @@ QString trimmedArg(const ProcedureArgs& args, const QString& name) {
 
 QList<ProcedureParam> declare(const QStringList& specs) {
     QList<ProcedureParam> params;
-    for (const QString& spec : specs) {
-        const qsizetype colon = spec.indexOf(u':');
+    for (const QString& declaration : specs) {
+        const QString spec = declaration.section(u'=', 0, 0);
         ProcedureParam p;
+        if (declaration.contains(u'=')) {
+            p.hasDefault = true;
+            p.defaultValue = declaration.section(u'=', 1);
+        }
+        const qsizetype colon = spec.indexOf(u':');
         p.name = spec.left(colon);
         const QChar kind = spec.at(colon + 1);
         if (kind == u'i')

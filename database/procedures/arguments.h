@@ -23,7 +23,8 @@ Value textArg(const ProcedureArgs& args, const QString& name);
 QString trimmedArg(const ProcedureArgs& args, const QString& name);
 
 // Parameter declarations in the compact form "name:kind[width]", kinds i (int), n (decimal),
-// d (datetime), b (bytes), t (text, width required), e.g. {"bs:i", "carno:t20", "lc:n"}.
+// d (datetime), b (bytes), t (text, width required), e.g. {"bs:i", "carno:t20", "lc:n"}; a
+// parameter that calls may leave out has its default after "=" ("autoid:i=0").
 QList<ProcedureParam> declare(const QStringList& specs);
 
 // The columns named like the declared parameters (except those in skip) and their values, each

@@ -93,7 +93,8 @@ QString createTable(const TableDef& def) {
         .arg(QLatin1String(def.name), columns.join(QStringLiteral(", ")));
 }
 
-// One row per vehicle and due date that is set; the six categories of the reminder screen.
+// One row per vehicle and due date that is set; the six categories of the reminder screen. The
+// category compares as every text column does.
 QString reminderView() {
     const QList<std::pair<const char*, QString>> dueDates = {
         {"nsdt", QStringLiteral("行驶证年审")}, {"hddt", QStringLiteral("等级评定")},
@@ -102,9 +103,11 @@ QString reminderView() {
     };
     QStringList parts;
     for (const auto& [column, category] : dueDates) {
-        parts << QStringLiteral(
-                     "SELECT carno, cz, '%2' AS lb, %1 AS dt, htele, dwname FROM tblcar WHERE %1 IS NOT NULL")
-                     .arg(QLatin1String(column), category);
+        parts
+            << QStringLiteral(
+                   "SELECT carno, cz, '%2' COLLATE %3 AS lb, %1 AS dt, htele, dwname FROM tblcar WHERE %1 IS "
+                   "NOT NULL")
+                   .arg(QLatin1String(column), category, QLatin1String(kTextCollation));
     }
     return QStringLiteral("CREATE VIEW v_carinfo AS ") + parts.join(QStringLiteral(" UNION ALL "));
 }

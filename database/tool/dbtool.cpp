@@ -41,18 +41,27 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString arg = arguments.at(i);
-        if (!arg.startsWith(u'-') || arg == u"-") {
-            line.positional << arg;
+        if (arg == u"--" && !optionsEnded) {
+            optionsEnded = true; // everything after "--" is an argument, e.g. a statement "-- note ..."
             continue;
         }
         QString value;
         const qsizetype eq = arg.indexOf(u'=');
         const bool inlineValue = eq > 0;
+        const QString name = inlineValue ? arg.left(eq) : arg;
+        const bool known = kFlags.contains(name) || kValueOptions.contains(name);
+        // A statement may start with "-" (a "--" comment): a text with blanks is never an option.
+        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-" ||
+            (!known && arg.contains(QRegularExpression(QStringLiteral("\\s"))))) {
+            line.positional << arg;
+            continue;
+        }
         if (inlineValue) {
             value = arg.mid(eq + 1);
-            arg = arg.left(eq);
+            arg = name;
         }
         if (kFlags.contains(arg) && !inlineValue) {
             line.options.insert(arg, {});
@@ -308,6 +317,7 @@ QString usage() {
         "        在程序目录的 data/ 下建立数据库(不覆盖已有的数据库),写入 Sys.dll\n"
         "  sql \"T-SQL\" [--csv | --xls FILE]\n"
         "        执行一条语句并打印结果(表格;--csv 逗号分隔;--xls 写入 Excel 文件)\n"
+        "        以 - 开头的语句(如 -- 注释)写在 -- 之后: tarvo-db sql -- \"-- 注释 ...\"\n"
         "  backup FILE           备份数据库到 FILE(覆盖 FILE)\n"
         "  restore FILE          用备份文件 FILE 恢复数据库;坏文件不会改动数据库\n"
         "  config show           显示 Sys.dll 的连接参数\n"

@@ -1,5 +1,7 @@
 #include "translate.h"
 
+#include "addition.h"
+#include "columns.h"
 #include "tokenizer.h"
 
 #include "platform/text/error.h"
@@ -10,12 +12,19 @@ namespace {
 
 class SqliteRewriter {
 public:
-    explicit SqliteRewriter(const QString& sql)
+    SqliteRewriter(const QString& sql, const Catalog* catalog)
         : m_sql(sql)
-        , m_t(tokenize(sql)) {}
+        , m_t(tokenize(sql)) {
+        m_t = m_t.mid(0, statementEnd());
+        refuseEngineStatements();
+        m_t = rewriteAddition(m_t);
+        if (catalog) {
+            m_t = rewriteForColumns(m_t, *catalog, m_sql);
+        }
+    }
 
     Translation run() {
-        const int end = statementEnd();
+        const int end = int(m_t.size());
         int topLimitPos = -1;
         QString limit;
         for (int i = 0; i < end; ++i) {
@@ -49,13 +58,18 @@ public:
                     if (topLimitPos >= 0 || !isFirstSelectColumn(i)) {
                         fail(QStringLiteral("TOP is supported only at the start of the outer select"));
                     }
-                    const int n = next(i);
-                    if (n >= end || m_t[n].kind != Token::Kind::Number) {
+                    int n = next(i);
+                    const bool parenthesized = n < end && m_t[n].isPunct(u"(");
+                    if (parenthesized) {
+                        n = next(n);
+                    }
+                    if (n >= end || m_t[n].kind != Token::Kind::Number ||
+                        (parenthesized && (next(n) >= end || !m_t[next(n)].isPunct(u")")))) {
                         fail(QStringLiteral("TOP needs a whole number"));
                     }
                     limit = m_t[n].text;
                     topLimitPos = n;
-                    i = n;
+                    i = parenthesized ? next(n) : n;
                     break;
                 }
                 i = word(i, end);
@@ -113,6 +127,19 @@ private:
             }
         }
         return int(m_t.size());
+    }
+
+    // Statements of the engine below, not of the system's T-SQL.
+    void refuseEngineStatements() const {
+        static const QStringList words = {QStringLiteral("pragma"),  QStringLiteral("attach"),
+                                          QStringLiteral("detach"),  QStringLiteral("vacuum"),
+                                          QStringLiteral("reindex"), QStringLiteral("analyze"),
+                                          QStringLiteral("explain"), QStringLiteral("replace")};
+        const int first = next(-1);
+        if (first < m_t.size() && m_t[first].kind == Token::Kind::Word &&
+            words.contains(m_t[first].text.toLower())) {
+            fail(QStringLiteral("%1 is not a statement of this database").arg(m_t[first].text.toUpper()));
+        }
     }
 
     bool isFirstSelectColumn(int i) const {
@@ -218,8 +245,8 @@ private:
 
 } // namespace
 
-Translation translateForSqlite(const QString& sql) {
-    return SqliteRewriter(sql).run();
+Translation translateForSqlite(const QString& sql, const Catalog* catalog) {
+    return SqliteRewriter(sql, catalog).run();
 }
 
 } // namespace tarvo::tsql

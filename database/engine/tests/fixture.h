@@ -2,9 +2,12 @@
 // A fresh embedded database in a temporary folder, opened.
 
 #include "connection.h"
+#include "sqlite_engine.h"
 
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <sqlite3.h>
 
 namespace tarvo::db::test {
 
@@ -21,5 +24,13 @@ struct TempDatabase {
     }
     QString file() const { return dir.filePath(params.database + QStringLiteral(".db")); }
 };
+
+// Runs a PRAGMA on the connection's engine handle (statements of callers may not) and returns
+// the text of its first cell.
+inline QString enginePragma(Connection& c, const QString& pragma) {
+    Statement st(sqliteHandle(c), QStringLiteral("PRAGMA ") + pragma);
+    return st.step() ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)))
+                     : QString();
+}
 
 } // namespace tarvo::db::test

@@ -90,7 +90,7 @@ void TestBackup::roundTrip() {
     QCOMPARE(plates(db.conn), (QStringList{"A1", "A2"}));
     QCOMPARE(db.conn.query("select img from tblcar where carno='A1'").value(0, 0).toBytes(),
              QByteArray(5000, 'x'));
-    QCOMPARE(db.conn.query("PRAGMA integrity_check").text(0, 0), QString("ok"));
+    QCOMPARE(test::enginePragma(db.conn, "integrity_check"), QString("ok"));
 
     // The safety copy holds the database as it was before the restore.
     Connection safety;
@@ -170,7 +170,7 @@ void TestBackup::badFilesLeaveDatabaseAsItWas() {
         TempDatabase other("OTHER");
         other.conn.execute("create table tblcar (carno varchar(20))");
         other.conn.execute("create table tunit (cCode varchar(20))");
-        other.conn.execute("PRAGMA application_id=1");
+        test::enginePragma(other.conn, "application_id=1");
         other.conn.execute("Backup database OTHER to disk='" + bad + "' with init");
     } else if (kind == "missing-table") {
         db.conn.execute("drop table tunit");
@@ -189,7 +189,7 @@ void TestBackup::badFilesLeaveDatabaseAsItWas() {
     QVERIFY(db.safetyCopies().isEmpty());
     db.conn.open(db.params);
     QCOMPARE(plates(db.conn), (QStringList{"A1", "A2", "LIVE"}));
-    QCOMPARE(db.conn.query("PRAGMA integrity_check").text(0, 0), QString("ok"));
+    QCOMPARE(test::enginePragma(db.conn, "integrity_check"), QString("ok"));
     QVERIFY(!QFileInfo::exists(db.dir.filePath("CLGL.restore-staging")));
 }
 

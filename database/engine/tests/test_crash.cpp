@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "fixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ void TestCrash::killedWriterLosesNoCommittedSave() {
 
         Connection c;
         c.open(p);
-        QCOMPARE(c.query("PRAGMA integrity_check").text(0, 0), QString("ok"));
+        QCOMPARE(test::enginePragma(c, "integrity_check"), QString("ok"));
         const qint64 saved = c.query("select n from counter").integer(0, 0);
         QVERIFY2(saved >= lastReported, qPrintable(QString("%1 < %2").arg(saved).arg(lastReported)));
         QCOMPARE(c.query("select count(*) from saves").integer(0, 0), saved);

@@ -57,13 +57,13 @@ void TestEngine::typedValues() {
     TempDatabase db;
     db.conn.execute("create table t (i int, r real, s varchar(20), d datetime, b image, n int)");
     db.conn.execute("insert into t values (?,?,?,?,?,?)",
-                    {Value(qint64(1) << 40), 2.5, "京A 1",
+                    {Value(qint64(2147483647)), 2.5, "京A 1",
                      QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 7)), QByteArray("\0\1\2", 3), Value()});
     const ResultSet rs = db.conn.query("select * from t");
     QCOMPARE(rs.rowCount(), 1);
     QCOMPARE(rs.columnCount(), 6);
     QCOMPARE(rs.type(0, 0), Value::Type::Integer);
-    QCOMPARE(rs.integer(0, 0), qint64(1) << 40);
+    QCOMPARE(rs.integer(0, 0), qint64(2147483647));
     QCOMPARE(rs.type(0, 1), Value::Type::Real);
     QCOMPARE(rs.real(0, 1), 2.5);
     QCOMPARE(rs.type(0, 2), Value::Type::Text);

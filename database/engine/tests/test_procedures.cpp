@@ -15,7 +15,7 @@ namespace {
 void registerTestProcedures() {
     registerProcedure(
         {"prTdatabase_add",
-         {{"mode", Kind::Int}, {"id", Kind::Int}, {"text", Kind::Text, 10}, {"code", Kind::Text, 4}},
+         {{"mode", Kind::Int}, {"id", Kind::Int, 0, 0}, {"text", Kind::Text, 10}, {"code", Kind::Text, 4}},
          [](Connection& c, const ProcedureArgs& a) {
              if (a["mode"].toInt() == 1) {
                  c.execute("insert into tblbase (dataname, info) values (?, ?)", {a["text"], a["code"]});
@@ -34,7 +34,10 @@ void registerTestProcedures() {
                            return ProcedureResult{a["days"].toInt() * 2, {}};
                        }});
     registerProcedure({"prTypes",
-                       {{"d", Kind::DateTime}, {"m", Kind::Decimal}, {"n", Kind::Int}, {"img", Kind::Bytes}},
+                       {{"d", Kind::DateTime},
+                        {"m", Kind::Decimal, 0, Value()},
+                        {"n", Kind::Int},
+                        {"img", Kind::Bytes, 0, Value()}},
                        [](Connection& c, const ProcedureArgs& a) {
                            c.execute("insert into calls (what, d, m, n) values ('types', ?, ?, ?)",
                                      {a["d"], a["m"], a["n"]});

@@ -107,6 +107,14 @@ void TestDbTool::sqlOutputAndErrors() {
     r = runTool(m_folder, {"sql", "select 1; delete from tUser"});
     QCOMPARE(r.code, int(ExitFailed));
     QCOMPARE(runTool(m_folder, {"sql", "select count(*) n from tUser", "--csv"}).out, QString("n\n1\n"));
+    // A statement may start with a "--" comment: after "--", or as a text with blanks.
+    for (const QStringList& args :
+         {QStringList{"sql", "--csv", "--", "-- how many\nselect count(*) n from tUser"},
+          QStringList{"sql", "-- how many\nselect count(*) n from tUser", "--csv"}}) {
+        r = runTool(m_folder, args);
+        QCOMPARE(r.code, int(ExitOk));
+        QCOMPARE(r.out, QString("n\n1\n"));
+    }
 }
 
 void TestDbTool::sqlToXls() {

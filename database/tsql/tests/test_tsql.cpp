@@ -71,6 +71,17 @@ void TestTsql::translates_data() {
                                    << "select dxiang  项目 from tx";
     QTest::newRow("params") << "insert into t values(:A,@b,?)"
                             << "insert into t values(?,?,?)";
+    QTest::newRow("top in parentheses") << "select top (5) a from t"
+                                        << "select  a from t limit 5";
+    QTest::newRow("plus") << "select dano + '/' + carno from t"
+                          << "select ms_add(ms_add(dano , '/') , carno) from t";
+    QTest::newRow("plus by precedence")
+        << "select a * 2 + b - c + f(d + 1) from t where x + 1 > y"
+        << "select ms_add(ms_add(a * 2 , b) - c , f(ms_add(d , 1))) from t where "
+           "ms_add(x , 1) > y";
+    QTest::newRow("plus in case and unary")
+        << "select case when a = 1 then -b + 1 else 'x' + c end"
+        << "select case when a = 1 then ms_add(-b , 1) else ms_add('x' , c) end";
 }
 
 void TestTsql::translates() {
@@ -88,7 +99,9 @@ void TestTsql::refuses_data() {
     QTest::newRow("convert char without length") << "select convert(char,x)";
     QTest::newRow("convert decimal") << "select convert(decimal(18,2),x)";
     QTest::newRow("top in subquery") << "select * from (select top 1 a from t)";
-    QTest::newRow("top without number") << "select top (5) a from t";
+    QTest::newRow("top without number") << "select top (a) a from t";
+    QTest::newRow("pragma") << "pragma table_info(t)";
+    QTest::newRow("attach") << "ATTACH DATABASE 'x' AS y";
     QTest::newRow("unterminated literal") << "select 'abc";
     QTest::newRow("unterminated comment") << "select /* abc";
     QTest::newRow("unterminated bracket") << "select [abc";
