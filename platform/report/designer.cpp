@@ -177,7 +177,12 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
     m_canvas->setFocus();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+    // The template dies before the child widgets; a field losing focus while they are deleted
+    // must not edit it.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void DesignerWindow::buildToolBar(QHBoxLayout* bar) {
     auto button = [&](const char* name, const QString& caption, const QString& tip, QKeySequence key = {}) {
@@ -187,8 +192,6 @@ void DesignerWindow::buildToolBar(QHBoxLayout* bar) {
         b->setToolTip(
             key.isEmpty() ? tip : tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
         b->setAutoRaise(true);
-        if (!key.isEmpty())
-            b->setShortcut(key);
         bar->addWidget(b);
         return b;
     };
@@ -621,7 +624,23 @@ void DesignerWindow::deleteSelection() {
     m_canvas->select(i >= 0 ? b : -1, -1);
 }
 
+void DesignerWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys the fields and the canvas leave alone reach the window.
+    if (event->modifiers() == Qt::ControlModifier) {
+        const QHash<int, QToolButton*> keys = {
+            {Qt::Key_S, btnSave}, {Qt::Key_E, btnPreview}, {Qt::Key_Z, btnUndo}, {Qt::Key_Y, btnRedo}};
+        if (QToolButton* b = keys.value(event->key())) {
+            b->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool DesignerWindow::save() {
+    // Text still being typed in a property field counts.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()))
+        emit edit->editingFinished();
     try {
         m_t.save(m_report.fileName());
         m_undo->setClean();

@@ -68,6 +68,10 @@ public slots:
     // Esc, the close box and 关闭: asks first when there are unsaved changes.
     void reject() override;
 
+protected:
+    // Ctrl+S save, Ctrl+E preview, Ctrl+Z undo, Ctrl+Y redo.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildToolBar(QHBoxLayout* bar);
     QWidget* buildProperties();

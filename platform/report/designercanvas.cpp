@@ -231,8 +231,7 @@ void DesignerCanvas::finishEdit(const QString& what) {
 }
 
 void DesignerCanvas::keyPressEvent(QKeyEvent* event) {
-    Item* item = currentItem();
-    if (!item) {
+    if (!currentItem()) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -265,7 +264,10 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // The snapshot shares its rows with the template until the template is written through
+    // currentItem(), which detaches; take the item only now.
     m_before = *m_t;
+    Item* item = currentItem();
     if (resize)
         item->rect.setSize(
             QSizeF(std::max(Grid, item->rect.width() + d.x()), std::max(Grid, item->rect.height() + d.y())));

@@ -1,6 +1,7 @@
 #include "platform/report/painting.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -8,6 +9,16 @@
 namespace tarvo::report {
 
 namespace {
+
+struct FontKey {
+    QString family;
+    double size;
+    bool bold, italic;
+    bool operator==(const FontKey&) const = default;
+};
+size_t qHash(const FontKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.family, k.size, k.bold, k.italic);
+}
 
 constexpr double PadX = 0.6 * UnitsPerMm; // inner padding of texts
 constexpr double PadY = 0.3 * UnitsPerMm;
@@ -65,6 +76,12 @@ QString defaultFontFamily() {
 }
 
 QFont itemFont(const Item& item) {
+    // Fonts are looked up once per family, size and style: a long list asks thousands of times.
+    static QHash<FontKey, QFont> fonts;
+    const FontKey key{item.font, item.size, item.bold, item.italic};
+    const auto known = fonts.constFind(key);
+    if (known != fonts.constEnd())
+        return *known;
     QFont font(item.font.isEmpty() ? defaultFontFamily() : item.font);
     // Points to 1/100 mm: 1 pt = 25.4 / 72 mm.
     font.setPixelSize(std::max(1, int(std::lround(item.size * 25.4 / 72 * UnitsPerMm))));
@@ -72,6 +89,7 @@ QFont itemFont(const Item& item) {
     font.setItalic(item.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
+    fonts.insert(key, font);
     return font;
 }
 
@@ -81,7 +99,12 @@ int textFlags(const Item& item) {
 }
 
 double textHeight(const Item& item, const QString& text) {
-    const QFontMetricsF metrics(itemFont(item));
+    static QHash<FontKey, QFontMetricsF> metricsCache;
+    const FontKey key{item.font, item.size, item.bold, item.italic};
+    auto it = metricsCache.find(key);
+    if (it == metricsCache.end())
+        it = metricsCache.insert(key, QFontMetricsF(itemFont(item)));
+    const QFontMetricsF& metrics = *it;
     const double width = std::max(1.0, item.rect.width() * UnitsPerMm - 2 * PadX);
     return metrics.boundingRect(QRectF(0, 0, width, 1e9), textFlags(item), text).height() + 2 * PadY;
 }

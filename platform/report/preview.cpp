@@ -160,6 +160,7 @@ PreviewWindow::PreviewWindow(const Report& report, QWidget* parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -244,10 +245,12 @@ void PreviewWindow::applyZoom() {
     updatePageControls();
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (cbZoom->currentData().toDouble() <= 0)
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Page width and whole page follow the room the page has.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+        cbZoom->currentData().toDouble() <= 0)
         applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::goToPage(int page) {

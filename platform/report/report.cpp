@@ -273,6 +273,10 @@ Layout::~Layout() = default;
 double Layout::bandHeight(const Band& band, int row) const {
     if (!band.stretch)
         return band.height;
+    // Rows of a stretching detail band are measured once; painting a page reuses the heights.
+    const bool detail = band.type == BandType::Detail && row >= 0;
+    if (detail && row < qsizetype(m_rowHeights.size()) && m_rowHeights[row] > 0)
+        return m_rowHeights[row];
     double height = band.height;
     const Report::Context c{1, 0, row};
     for (const Item& item : band.items) {
@@ -283,7 +287,13 @@ double Layout::bandHeight(const Band& band, int row) const {
             continue;
         height = std::max(height, item.rect.top() + textHeight(item, text) / UnitsPerMm);
     }
-    return height;
+    if (!detail)
+        return height;
+    // Kept as float: the first answer is the stored one, so pagination and painting agree.
+    if (row >= qsizetype(m_rowHeights.size()))
+        m_rowHeights.resize(std::max<size_t>(row + 1, m_rowHeights.size() * 2), 0);
+    m_rowHeights[row] = float(height);
+    return m_rowHeights[row];
 }
 
 Layout::State Layout::layoutPage(State s, QList<PlacedBand>* placed) const {

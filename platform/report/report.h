@@ -14,7 +14,8 @@
 // field of a data source ("[frDBDataSet1.carno]" or just "[carno]"). Sums and counts run over
 // all rows of their data source.
 //
-// Layout keeps only where each page starts; a page is laid out again whenever it is painted.
+// Layout keeps where each page starts (and the measured height of each row of a stretching detail
+// band); a page is laid out again whenever it is painted.
 
 #include "platform/report/template.h"
 
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QIODevice;
@@ -130,6 +132,7 @@ private:
 
     const Report& m_report;
     QList<State> m_starts;
+    mutable std::vector<float> m_rowHeights; // stretching detail rows measured so far (mm)
     State m_next;
     bool m_complete = false;
 };

@@ -13,12 +13,12 @@
 // Exit codes: 0 done, 1 usage, 2 failed (message on stderr).
 
 #include "core/dm.h"
-#include "platform/text/paramfile.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "platform/text/error.h"
+#include "platform/text/paramfile.h"
 #include "platform/ui/testmode.h"
 
 #include <QApplication>

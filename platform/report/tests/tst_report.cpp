@@ -264,7 +264,7 @@ void TestReport::wideTextIsClippedOrWrapped() {
     Layout wrapped(report);
     const double height = (wrapped.pageCount(), wrapped.bands(0).first().rect.height());
     QVERIFY2(height > 30, qPrintable(QString::number(height)));
-    QCOMPARE(textHeight(detail.items[0], text) / UnitsPerMm, height);
+    QVERIFY(std::abs(textHeight(detail.items[0], text) / UnitsPerMm - height) < 1e-4);
 }
 
 void TestReport::emptyListPrintsOnePage() {
