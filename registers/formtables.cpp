@@ -146,15 +146,16 @@ FormTable insurance() {
     t.caption = "保险信息";
     t.overMainWindow = true;
     t.pickerErrorIsError = true;
+    // 车 船 税 takes a row of its own, so that hiding it leaves no gap.
     t.fields = {{"edtcarno", "车牌号", K::PlateTyped, 20},
                 {"edtlb", "保险类别", K::Pick},
-                {"numccs", "车 船 税", K::Number},
                 {"edtbdno", "保单号", K::Text, 50},
                 {"edtgs", "保险公司", K::Pick},
                 {"dttb", "投保日期", K::Date},
+                {"dtdq", "到期日期", K::Date},
                 {"edtjbr", "经办人", K::Text, 10},
                 {"numje", "投保金额", K::Number},
-                {"dtdq", "到期日期", K::Date},
+                {"numccs", "车 船 税", K::Number},
                 {"edtinfo", "备  注", K::Memo, 100, true}};
     t.checks = {{C::Empty, "edtbdno", "保单号不能为空，请输入"},
                 {C::Empty, "edtcarno", "车牌号不能为空，请输入"},

@@ -16,7 +16,7 @@ const QString kRows = QStringLiteral("条目数：0条");
 
 // The vehicle columns every list starts with; the phone caption differs between members.
 QList<GridColumn> vehicleColumns(const QString& unitCaption, const QString& phoneCaption) {
-    return {{"车牌号", "carno", {}, 90},
+    return {{"车牌号", "carno", {}, 110},
             {"档案号", "dano", {}, 80},
             {unitCaption, "dwname", {}, 150},
             {"车主", "cz", {}, 70},
@@ -74,7 +74,7 @@ ListMember maintenance() {
               << GridColumn{"维修内容", "nr", {}, 160} << GridColumn{"维修里程", "lc", {}, 80}
               << GridColumn{"更换总成及零部件", "pj", {}, 160} << GridColumn{"维修单位", "wxdw", {}, 120}
               << GridColumn{"检验单位", "jydw", {}, 120} << GridColumn{"备注", "info", {}, 120}
-              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 70};
+              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 90};
     m.footer = {{"carno", DataGrid::Count, kRows}};
     return m;
 }
@@ -104,7 +104,7 @@ ListMember rating() {
     m.columns = vehicleColumns("所属单位", "手机号码");
     m.columns << GridColumn{"评定日期", "pddt", kDay, 90} << GridColumn{"评定里程", "lc", {}, 80}
               << GridColumn{"评定等级", "dj", {}, 70} << GridColumn{"评定单位", "pddw", {}, 140}
-              << GridColumn{"营运证号", "yyno", {}, 100} << GridColumn{"登记员", "opertor", {}, 70}
+              << GridColumn{"营运证号", "yyno", {}, 100} << GridColumn{"登记员", "opertor", {}, 90}
               << GridColumn{"登记时间", "lrdt", kMoment, 140} << GridColumn{"备注", "info", {}, 140};
     m.footer = {{"carno", DataGrid::Count, kRows}};
     return m;
@@ -137,7 +137,7 @@ ListMember accident() {
               << GridColumn{"事故原因", "sgyy", {}, 140} << GridColumn{"车损情况", "shqk", {}, 140}
               << GridColumn{"直接经济损失", "jjss", {}, 90} << GridColumn{"死亡人数", "numsw", {}, 70}
               << GridColumn{"受伤人数", "numss", {}, 70} << GridColumn{"备注", "info", {}, 120}
-              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 70};
+              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 90};
     m.footer = {{"carno", DataGrid::Count, kRows}, {"jjss", DataGrid::Sum, "0"}};
     return m;
 }
@@ -173,7 +173,7 @@ ListMember insurance() {
               << GridColumn{"保险金额", "bxje", kMoney, 90} << GridColumn{"车船税", "ccs", kMoney, 80}
               << GridColumn{"投保日期", "dtbx", kDay, 90} << GridColumn{"到期日期", "dtdq", kDay, 90}
               << GridColumn{"备注", "info", {}, 120} << GridColumn{"登记时间", "lrdt", kMoment, 140}
-              << GridColumn{"登记员", "opertor", {}, 70};
+              << GridColumn{"登记员", "opertor", {}, 90};
     const QList<QPair<QString, QString>> items = {{"车损", "cs"}, {"三者险", "sz"}, {"车上人员", "csry"},
                                                   {"玻璃", "bl"}, {"盗抢险", "dq"}, {"自燃", "zr"},
                                                   {"免赔", "mp"}};
@@ -212,7 +212,7 @@ ListMember review() {
     m.columns = vehicleColumns("所属单位", "手机号码");
     m.columns << GridColumn{"年审费用", "je", kMoney, 80} << GridColumn{"经办人", "jbr", {}, 70}
               << GridColumn{"年审日期", "dtns", kDay, 90} << GridColumn{"下次年审日期", "dtdq", kDay, 100}
-              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 70}
+              << GridColumn{"登记日期", "lrdt", kMoment, 140} << GridColumn{"登记员", "opertor", {}, 90}
               << GridColumn{"备注", "info", {}, 160};
     m.footer = {{"carno", DataGrid::Count, kRows}, {"je", DataGrid::Sum, kMoney}};
     return m;
