@@ -1,7 +1,7 @@
 // bench_report: the maintenance list (rpt/carwh.frf) over 2,000 and 20,000 rows written to PDF:
 // time, rows per second, pages, file size and the peak memory the write adds (VmHWM, reset before
-// each write; the rows are made before). Then the print preview of the 20,000-row list: time to
-// its first page and time until every page is known.
+// each write; the rows are made before; a first small write loads fonts and the PDF engine). Then the print
+// preview of the 20,000-row list: time to its first page and time until every page is known.
 //
 //   build/bench/report/bench_report [--rows N] [--dir FOLDER]
 //
@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     const report::Template t = report::Template::load(QStringLiteral(TARVO_RPT_DIR "/carwh.frf"));
     const int small = large / 10;
 
+    // A first small write loads the fonts and the PDF engine, so that neither measurement counts them.
+    writeList(t, 50, QDir(dir).filePath(QStringLiteral("warm.pdf")));
     const Run a = writeList(t, small, QDir(dir).filePath(QStringLiteral("small.pdf")));
     const Run b = writeList(t, large, QDir(dir).filePath(QStringLiteral("large.pdf")));
     for (const auto& [rows, run] : {std::pair{small, a}, std::pair{large, b}}) {

@@ -14,6 +14,7 @@
 
 #include "core/dm.h"
 #include "platform/report/designer.h"
+#include "platform/report/designercanvas.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
             grab(designer, out.filePath(QStringLiteral("designer-archive.png")));
             tarvo::report::DesignerWindow listDesigner(*list.report);
             listDesigner.resize(1360, 760);
+            listDesigner.canvas()->select(2, 9); // a field of the detail band, with its properties
             grab(listDesigner, out.filePath(QStringLiteral("designer-list.png")));
         } else {
             return usage();
