@@ -3,6 +3,8 @@
 #include "messagebox.h"
 #include "platform/text/error.h"
 
+#include <QDebug>
+
 #include <exception>
 
 namespace tarvo::ui {
@@ -21,9 +23,18 @@ QString errorText(std::exception_ptr error) {
     return QStringLiteral("其它错误!");
 }
 
-void reportError(std::exception_ptr error, QWidget* parent) {
+void reportError(std::exception_ptr error, QWidget* parent, OnError policy) {
     try {
-        MessageBox::error(parent, errorText(error));
+        switch (policy) {
+        case OnError::OtherError:
+            MessageBox::information(parent, QStringLiteral("其它错误!"));
+            break;
+        case OnError::OwnText:
+            MessageBox::error(parent, errorText(error));
+            break;
+        case OnError::Silent:
+            break;
+        }
     } catch (...) {
         // The report itself must never bring the program down.
     }
@@ -36,7 +47,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportError(std::current_exception());
+        qCritical().noquote() << "unhandled error in an event handler of"
+                              << (receiver ? receiver->metaObject()->className() : "?") << ":"
+                              << errorText(std::current_exception());
         return false;
     }
 }

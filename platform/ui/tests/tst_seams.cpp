@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -412,27 +413,69 @@ private slots:
         QCOMPARE(errorText(std::make_exception_ptr(42)), QString("其它错误!"));
     }
 
-    void guardedReportsAndGoesOn() {
-        QVERIFY(!guarded(nullptr, [] { throw tarvo::Error("delete failed"); }));
-        QVERIFY(guarded(nullptr, [] {}));
-        QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::lastShown().text, QString("delete failed"));
+    void actionPolicies_data() {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QString>("text"); // empty: no box
+        QTest::addColumn<int>("icon");
+        QTest::newRow("other error") << int(OnError::OtherError) << "其它错误!"
+                                     << int(MessageBox::Information);
+        QTest::newRow("own text") << int(OnError::OwnText) << "违反约束" << int(MessageBox::Critical);
+        QTest::newRow("silent") << int(OnError::Silent) << "" << 0;
+    }
+    // A clicked button whose handler throws: the box the policy names, and the next click runs again.
+    void actionPolicies() {
+        QFETCH(int, policy);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QPushButton button("删除");
+        int runs = 0;
+        connectAction(
+            &button, &QPushButton::clicked, &button,
+            [&] {
+                ++runs;
+                throw tarvo::Error("违反约束", "delete from tblcar");
+            },
+            OnError(policy));
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(runs, 2);
+        if (text.isEmpty()) {
+            QVERIFY(MessageBox::shown().isEmpty());
+            return;
+        }
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QCOMPARE(MessageBox::lastShown().text, text);
         QCOMPARE(MessageBox::lastShown().caption, QString("提示"));
-        QCOMPARE(MessageBox::lastShown().icon, MessageBox::Critical);
+        QCOMPARE(int(MessageBox::lastShown().icon), icon);
     }
 
-    void errorsEscapingHandlersReachTheReport() {
+    void actionOfAMemberFunction() {
+        TNameDialog dialog;
+        QLineEdit* name = dialog.findChild<QLineEdit*>();
+        QVERIFY(name);
+        connectAction(name, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(runAction(nullptr, OnError::OwnText, [] {}));
+        QVERIFY(!runAction(nullptr, OnError::OwnText, [] { throw std::runtime_error("磁盘已满"); }));
+        QCOMPARE(MessageBox::lastShown().text, QString("磁盘已满"));
+    }
+
+    // The last resort logs and keeps the program alive; it shows no box.
+    void errorsEscapingHandlersAreLogged() {
         Thrower thrower;
         QEvent event(QEvent::User);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("unhandled error .*Thrower.*数据库连接失败"));
         QCoreApplication::sendEvent(&thrower, &event);
-        QCOMPARE(MessageBox::lastShown().text, QString("数据库连接失败"));
 
         QPushButton button("删除");
         connect(&button, &QPushButton::clicked, [] { throw tarvo::Error("违反约束"); });
         button.show();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("unhandled error .*违反约束"));
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(MessageBox::lastShown().text, QString("违反约束"));
-        QCOMPARE(MessageBox::shown().size(), 2);
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(button.isVisible());
     }
 };
 
