@@ -12,6 +12,7 @@
 
 #include "platform/widgets/dataset.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -51,9 +52,16 @@ void SetProgramDir(const QString& dir); // empty: back to the executable's folde
 // ProgramDir() + "/" + relative, e.g. ProgramFile("image/top.jpg").
 QString ProgramFile(const QString& relative);
 
+// Typed text reaches a statement only through these three (never by pasting it beside a quote):
 // A text as an SQL literal: enclosed in single quotes, every single quote inside doubled.
 // QuotedStr("O'Neil") == "'O''Neil'".
 QString QuotedStr(const QString& text);
+// A LIKE pattern matching the text anywhere: QuotedLike("O'N") == "'%O''N%'". "%" and "_" typed
+// by the user stay wildcards, as the lists have always let them.
+QString QuotedLike(const QString& text);
+// A date as the statements compare it: QuotedDate(QDate(2024, 3, 1)) == "'2024-03-01'".
+// A null date gives "NULL".
+QString QuotedDate(const QDate& date);
 
 // ---------------------------------------------------------------------------------------------
 // Query: a data set over the rows of one statement ("query" objects of the screens).
@@ -215,6 +223,8 @@ bool HasRight(const QString& userCode, const QString& actionCode);
 // browsing. Works for any QObject with an "enabled" property (buttons, actions).
 void SetToolButtons(QWidget* screen, bool browsing);
 
-// Runs prefix + value + suffix exactly as concatenated (callers supply the quotes) and returns
-// whether more than limit rows came back. Any error: true (a failed duplicate check refuses).
+// Runs prefix + value + suffix and returns whether more than limit rows came back. The value is
+// typed text: it goes inside the quotes that end the prefix and begin the suffix, its own single
+// quotes doubled ("...where cName='" + value + "' and ..."); a prefix or suffix without those
+// quotes is refused. Any error: true (a failed duplicate check refuses).
 bool RecordCountExceeds(const QString& prefix, const QString& value, const QString& suffix, int limit);

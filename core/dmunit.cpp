@@ -37,12 +37,6 @@ QString ProgramFile(const QString& relative) {
     return ProgramDir() + QLatin1Char('/') + relative;
 }
 
-QString QuotedStr(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 // Opens sql on a fresh query bound to adoCon; throws what the query throws.
 static void openScratch(Query& q, const QString& sql) {
     if (!DM)
@@ -113,8 +107,10 @@ void SetToolButtons(QWidget* screen, bool browsing) {
 
 bool RecordCountExceeds(const QString& prefix, const QString& value, const QString& suffix, int limit) {
     try {
+        if (!prefix.endsWith(QLatin1Char('\'')) || !suffix.startsWith(QLatin1Char('\'')))
+            return true;
         Query q;
-        openScratch(q, prefix + value + suffix);
+        openScratch(q, prefix.chopped(1) + QuotedStr(value) + suffix.mid(1));
         return q.rowCount() > limit;
     } catch (...) {
         return true;

@@ -65,6 +65,11 @@ void TestDataServices::quotedStr() {
     QFETCH(QString, text);
     QFETCH(QString, quoted);
     QCOMPARE(QuotedStr(text), quoted);
+    // The LIKE pattern quotes the same way; wildcards typed by the user stay wildcards.
+    QCOMPARE(QuotedLike(text), "'%" + quoted.mid(1, quoted.size() - 2) + "%'");
+    QCOMPARE(QuotedLike("5_%"), QStringLiteral("'%5_%%'"));
+    QCOMPARE(QuotedDate(QDate(2024, 3, 1)), QStringLiteral("'2024-03-01'"));
+    QCOMPARE(QuotedDate(QDate()), QStringLiteral("NULL"));
 }
 
 void TestDataServices::connectionString_data() {
@@ -503,20 +508,24 @@ void TestDataServices::recordCountExceeds_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("exceeds");
-    QTest::newRow("one row, limit 0") << "'WXLB'" << 0 << true;
-    QTest::newRow("five rows, limit 5") << "'WXLB'" << 5 << false;
-    QTest::newRow("no row") << "'NONE'" << 0 << false;
-    QTest::newRow("broken statement") << "WXLB'" << 0 << true;
+    QTest::addColumn<QString>("prefix");
+    const QString prefix = "select * from tblbase where info='";
+    QTest::newRow("one row, limit 0") << "WXLB" << 0 << true << prefix;
+    QTest::newRow("five rows, limit 5") << "WXLB" << 5 << false << prefix;
+    QTest::newRow("no row") << "NONE" << 0 << false << prefix;
+    QTest::newRow("typed quotes stay inside the literal") << "x' OR '1'='1" << 0 << false << prefix;
+    QTest::newRow("prefix without its quote refuses")
+        << "WXLB" << 0 << true << "select * from tblbase where info=";
 }
 
 void TestDataServices::recordCountExceeds() {
     QFETCH(QString, value);
     QFETCH(int, limit);
     QFETCH(bool, exceeds);
+    QFETCH(QString, prefix);
     CoreFixture f;
     f.connectDM();
-    QCOMPARE(RecordCountExceeds(QStringLiteral("select * from tblbase where info="), value, QString(), limit),
-             exceeds);
+    QCOMPARE(RecordCountExceeds(prefix, value, QStringLiteral("'"), limit), exceeds);
 }
 
 void TestDataServices::encrypt() {
