@@ -1,11 +1,11 @@
 #include "refdata/dictionary.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/datagrid.h"
-#include "refdata/screenparts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,7 +30,7 @@ TFrBaseDataAdd::TFrBaseDataAdd(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     outer->addWidget(Image1);
 
     auto* form = new QFormLayout;
@@ -50,15 +50,15 @@ TFrBaseDataAdd::TFrBaseDataAdd(QWidget* parent)
     m_strip = new QWidget(this);
     auto* buttons = new QHBoxLayout(m_strip);
     buttons->setContentsMargins(8, 4, 8, 4);
-    SbSave = refdata::makeToolButton(m_strip, QStringLiteral("SbSave"), QStringLiteral("保存"));
-    SbClose = refdata::makeToolButton(m_strip, QStringLiteral("SbClose"), QStringLiteral("退出"));
+    SbSave = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbSave"), QStringLiteral("保存"));
+    SbClose = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbClose"), QStringLiteral("退出"));
     buttons->addStretch();
     buttons->addWidget(SbSave);
     buttons->addWidget(SbClose);
     outer->addWidget(m_strip);
 
     connect(SbSave, &QToolButton::clicked, this,
-            [this] { tarvo::ui::guarded(this, [this] { SbSaveClick(); }); });
+            [this] { tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [this] { SbSaveClick(); }); });
     connect(SbClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(EZDName, &QLineEdit::returnPressed, SbSave, &QToolButton::click);
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
@@ -66,7 +66,7 @@ TFrBaseDataAdd::TFrBaseDataAdd(QWidget* parent)
 
 void TFrBaseDataAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    refdata::loadPictures(Image1, m_strip);
+    tarvo::screen::loadPictures(Image1, m_strip);
     EZDName->setFocus();
 }
 
@@ -109,7 +109,7 @@ TFmdatabase::TFmdatabase(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     outer->addWidget(Image1);
 
     m_strip = new QWidget(this);
@@ -117,12 +117,12 @@ TFmdatabase::TFmdatabase(QWidget* parent)
     auto* tools = new QHBoxLayout(m_strip);
     tools->setContentsMargins(6, 2, 6, 2);
     tools->setSpacing(2);
-    SbQuery = refdata::makeToolButton(m_strip, QStringLiteral("SbQuery"), QStringLiteral("查询"));
-    SbRefresh = refdata::makeToolButton(m_strip, QStringLiteral("SbRefresh"), QStringLiteral("刷新"));
-    SbAdd = refdata::makeToolButton(m_strip, QStringLiteral("SbAdd"), QStringLiteral("新增"));
-    SbEdit = refdata::makeToolButton(m_strip, QStringLiteral("SbEdit"), QStringLiteral("修改"));
-    SbDelete = refdata::makeToolButton(m_strip, QStringLiteral("SbDelete"), QStringLiteral("删除"));
-    SbExit = refdata::makeToolButton(m_strip, QStringLiteral("SbExit"), QStringLiteral("退出"));
+    SbQuery = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbQuery"), QStringLiteral("查询"));
+    SbRefresh = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbRefresh"), QStringLiteral("刷新"));
+    SbAdd = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbAdd"), QStringLiteral("新增"));
+    SbEdit = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbEdit"), QStringLiteral("修改"));
+    SbDelete = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbDelete"), QStringLiteral("删除"));
+    SbExit = tarvo::screen::makeToolButton(m_strip, QStringLiteral("SbExit"), QStringLiteral("退出"));
     for (QToolButton* b : {SbQuery, SbRefresh, SbAdd, SbEdit, SbDelete, SbExit})
         tools->addWidget(b);
     tools->addStretch();
@@ -149,7 +149,9 @@ TFmdatabase::TFmdatabase(QWidget* parent)
     outer->addLayout(body, 1);
 
     const auto guard = [this](void (TFmdatabase::*handler)()) {
-        return [this, handler] { tarvo::ui::guarded(this, [&] { (this->*handler)(); }); };
+        return [this, handler] {
+            tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [&] { (this->*handler)(); });
+        };
     };
     connect(SbQuery, &QToolButton::clicked, this, guard(&TFmdatabase::LoadCategory));
     connect(SbRefresh, &QToolButton::clicked, this, guard(&TFmdatabase::LoadCategory));
@@ -167,7 +169,7 @@ TFmdatabase::~TFmdatabase() = default;
 
 void TFmdatabase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    refdata::loadPictures(Image1, m_strip);
+    tarvo::screen::loadPictures(Image1, m_strip);
     LeftTree->setFocus();
 }
 

@@ -1,9 +1,10 @@
 #include "refdata/grefer.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
+#include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/widgets/datagrid.h"
-#include "refdata/screenparts.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -13,12 +14,6 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-} // namespace
 
 TfrmGRefer::TfrmGRefer(QWidget* parent)
     : QDialog(parent)
@@ -74,7 +69,7 @@ template <typename Fn> void TfrmGRefer::action(Fn&& fn) {
     try {
         fn();
     } catch (...) {
-        refdata::showOtherError(this);
+        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
     }
 }
 
@@ -107,9 +102,9 @@ void TfrmGRefer::Search() {
     Query found;
     DM->OpenQuery(QStringLiteral("SELECT ") + CodeField + QLatin1Char(',') + NameField +
                       QStringLiteral(" FROM ") + TableName + QStringLiteral(" WHERE ") + CodeField +
-                      QStringLiteral(" LIKE '%") + doubled(rzedtCode->text().trimmed()) +
-                      QStringLiteral("%' and ") + NameField + QStringLiteral(" like '%") +
-                      doubled(rzedtName->text().trimmed()) + QStringLiteral("%'"),
+                      QStringLiteral(" LIKE ") + QuotedLike(rzedtCode->text().trimmed()) +
+                      QStringLiteral(" and ") + NameField + QStringLiteral(" like ") +
+                      QuotedLike(rzedtName->text().trimmed()),
                   found);
     if (!found.isOpen()) {
         tarvo::ui::MessageBox::information(this,

@@ -13,12 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-} // namespace
-
 TFmdwname::TFmdwname(QWidget* parent)
     : QDialog(parent)
     , qryUnit(new Query(this)) {
@@ -81,9 +75,9 @@ void TFmdwname::showEvent(QShowEvent* event) {
 void TFmdwname::LoadUnits(const QString& code, const QString& name) {
     QString sql = QStringLiteral("select * from tunit where clb='01'");
     if (!code.isEmpty())
-        sql += QStringLiteral(" and cPYcode like '%") + doubled(code) + QStringLiteral("%'");
+        sql += QStringLiteral(" and cPYcode like ") + QuotedLike(code);
     if (!name.isEmpty())
-        sql += QStringLiteral(" and cname like '%") + doubled(name) + QStringLiteral("%'");
+        sql += QStringLiteral(" and cname like ") + QuotedLike(name);
     DM->OpenQuery(sql, *qryUnit);
 }
 

@@ -1,8 +1,9 @@
 #include "refdata/password.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
+#include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
-#include "refdata/screenparts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ void TfrmPassword::btnOKClick() {
             accept();
         }
     } catch (...) {
-        refdata::showOtherError(this);
+        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
     }
 }
 

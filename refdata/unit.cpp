@@ -1,12 +1,13 @@
 #include "refdata/unit.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/text/pinyin.h"
+#include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/picklist.h"
-#include "refdata/screenparts.h"
 #include "refdata/unitfilter.h"
 
 #include <QGridLayout>
@@ -30,11 +31,6 @@ const QString kListStatement = QStringLiteral(
     "SELECT *,CASE cLB WHEN '01' THEN '车辆所属单位' WHEN '02' THEN '二级维护单位' WHEN '03' THEN "
     "'等级评定单位' WHEN '04' THEN '车辆质检单位' WHEN '05' THEN '保险公司' END cLBName FROM tUnit "
     "WHERE 1=1 ");
-
-// Doubles the single quotes of a text placed inside a quoted pattern or comparison.
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
 
 void notice(QWidget* parent, const QString& text) {
     MessageBox::information(parent, text);
@@ -61,7 +57,7 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     outer->addWidget(Image1);
 
     auto* panel = new QWidget(this);
@@ -142,14 +138,14 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
     tools->setSpacing(2);
-    ToolButton4 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
-    ToolButton5 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton5"));
-    ToolButton6 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
-    ToolButton2 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
-    ToolButton1 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
-    ToolButton9 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton9"));
-    ToolButton10 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton10"));
-    ToolButton8 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
+    ToolButton4 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
+    ToolButton5 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton5"));
+    ToolButton6 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
+    ToolButton2 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
+    ToolButton1 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
+    ToolButton9 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton9"));
+    ToolButton10 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton10"));
+    ToolButton8 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
     tools->addStretch();
     for (QToolButton* b : {ToolButton4, ToolButton5, ToolButton6, ToolButton2, ToolButton1, ToolButton9,
                            ToolButton10, ToolButton8})
@@ -171,8 +167,8 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     connect(rzdbgrdUnit->view(), &QTableView::clicked, this,
             [this] { action([this] { rzdbgrdUnitCellClick(); }); });
     connect(rzedtUName, &QLineEdit::textChanged, this, [this] { action([this] { rzedtUNameChange(); }); });
-    refdata::enterMovesToNextField(this, {rzedtUName, rzcmbUType, rzedtUContact, rzedtUPhone, rzedtUMobile,
-                                          rzedtBank, rzedtAcc, rzedtAddress, rzedtMemo});
+    tarvo::screen::enterMovesToNextField(this, {rzedtUName, rzcmbUType, rzedtUContact, rzedtUPhone,
+                                                rzedtUMobile, rzedtBank, rzedtAcc, rzedtAddress, rzedtMemo});
 
     setFixedSize(900, 560);
 }
@@ -183,14 +179,14 @@ template <typename Fn> void TfrmUnit::action(Fn&& fn) {
     try {
         fn();
     } catch (...) {
-        refdata::showOtherError(this);
+        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
     }
 }
 
 void TfrmUnit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        refdata::loadPictures(Image1, m_strip);
+        tarvo::screen::loadPictures(Image1, m_strip);
         action([this] { FormShow(); });
     }
 }
@@ -346,9 +342,9 @@ bool TfrmUnit::save() {
     if (rzcmbUType->currentIndex() < 0)
         return refuse(QStringLiteral("单位类别不能为空!"), rzcmbUType);
     const QString type = rzcmbUType->currentData().toString();
-    if (RecordCountExceeds(QStringLiteral("select cName from tUnit where cName='"), doubled(name),
-                           QStringLiteral("' and cLB='") + type + QStringLiteral("' and cCode<>'") +
-                               doubled(code) + QLatin1Char('\''),
+    if (RecordCountExceeds(QStringLiteral("select cName from tUnit where cName='"), name,
+                           QStringLiteral("' and cLB=") + QuotedStr(type) + QStringLiteral(" and cCode<>") +
+                               QuotedStr(code),
                            0))
         return refuse(QStringLiteral("单位:") + name + QStringLiteral(" 已存在，请查证!"), rzedtUName);
 

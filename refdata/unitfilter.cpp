@@ -9,12 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-} // namespace
-
 TfrmBaseFilter::TfrmBaseFilter(const QString& category, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmBaseFilter"));
@@ -74,9 +68,9 @@ void TfrmBaseFilter::btnOKClick() {
         filter = QStringLiteral(" AND cCode BETWEEN ") + QuotedStr(start) + QStringLiteral(" AND ") +
                  QuotedStr(end);
     if (!name.isEmpty())
-        filter += QStringLiteral(" AND cName like '%") + doubled(name) + QStringLiteral("%'");
+        filter += QStringLiteral(" AND cName like ") + QuotedLike(name);
     if (!pinyin.isEmpty())
-        filter += QStringLiteral(" AND cPYCode like '%") + doubled(pinyin) + QStringLiteral("%'");
+        filter += QStringLiteral(" AND cPYCode like ") + QuotedLike(pinyin);
     m_filter = filter;
     accept();
 }

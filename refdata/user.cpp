@@ -1,8 +1,9 @@
 #include "refdata/user.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
+#include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
-#include "refdata/screenparts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -26,10 +27,6 @@ void notice(QWidget* parent, const QString& text) {
     MessageBox::information(parent, text);
 }
 
-QString doubled(QString text) {
-    return text.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 } // namespace
 
 TfrmUser::TfrmUser(QWidget* parent)
@@ -40,7 +37,7 @@ TfrmUser::TfrmUser(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     outer->addWidget(Image1);
 
     auto* body = new QHBoxLayout;
@@ -92,11 +89,11 @@ TfrmUser::TfrmUser(QWidget* parent)
     strip->setObjectName(QStringLiteral("ToolBar1"));
     auto* tools = new QHBoxLayout(strip);
     tools->setContentsMargins(6, 2, 6, 2);
-    ToolButton4 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
-    ToolButton6 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
-    ToolButton2 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
-    ToolButton1 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
-    ToolButton8 = refdata::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
+    ToolButton4 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton4"));
+    ToolButton6 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton6"));
+    ToolButton2 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton2"));
+    ToolButton1 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton1"));
+    ToolButton8 = tarvo::screen::makeStandardToolButton(strip, QStringLiteral("ToolButton8"));
     tools->addStretch();
     for (QToolButton* b : {ToolButton4, ToolButton6, ToolButton2, ToolButton1, ToolButton8})
         tools->addWidget(b);
@@ -124,14 +121,14 @@ template <typename Fn> void TfrmUser::action(Fn&& fn) {
     try {
         fn();
     } catch (...) {
-        refdata::showOtherError(this);
+        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
     }
 }
 
 void TfrmUser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        refdata::loadPictures(Image1, m_strip);
+        tarvo::screen::loadPictures(Image1, m_strip);
         action([this] { FormShow(); });
     }
 }
@@ -229,8 +226,8 @@ void TfrmUser::selectFirstAndShow() {
 void TfrmUser::edtLocateEnter() {
     if (m_mode != Browse)
         return;
-    if (!loadList(QStringLiteral("SELECT cUCode,cUName FROM tUser WHERE cUCode<>'Admin' AND cUName LIKE '%") +
-                  doubled(edtLocate->text().trimmed()) + QStringLiteral("%' ORDER BY cUCode")))
+    if (!loadList(QStringLiteral("SELECT cUCode,cUName FROM tUser WHERE cUCode<>'Admin' AND cUName LIKE ") +
+                  QuotedLike(edtLocate->text().trimmed()) + QStringLiteral(" ORDER BY cUCode")))
         return;
     selectFirstAndShow();
 }

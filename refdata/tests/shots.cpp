@@ -1,6 +1,7 @@
 // Pictures of the reference-data screens over a demo database, for looking at them under Xvfb:
 //   cmake --build <dir> --target refdata-shots
 //   xvfb-run -s "-screen 0 1366x768x24" <dir>/refdata/tests/refdata-shots <output folder>
+#include "core/screen/testkit/testkit.h"
 #include "refdata/dictionary.h"
 #include "refdata/grefer.h"
 #include "refdata/ownerunit.h"
@@ -8,7 +9,6 @@
 #include "refdata/unit.h"
 #include "refdata/unitfilter.h"
 #include "refdata/user.h"
-#include "testprogram.h"
 
 #include "platform/ui/testmode.h"
 

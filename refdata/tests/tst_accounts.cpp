@@ -1,8 +1,8 @@
 // User accounts, the password change of the logged-in user and the side-bar registration.
+#include "core/screen/testkit/testkit.h"
 #include "refdata/password.h"
 #include "refdata/refdata.h"
 #include "refdata/user.h"
-#include "testprogram.h"
 
 #include "core/login.h"
 #include "core/mainwindow.h"
@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvo::test;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 

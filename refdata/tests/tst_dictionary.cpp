@@ -1,6 +1,6 @@
 // The data dictionary screen and its entry dialog over a fresh database.
+#include "core/screen/testkit/testkit.h"
 #include "refdata/dictionary.h"
-#include "testprogram.h"
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using namespace tarvo::test;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 

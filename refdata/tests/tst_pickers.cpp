@@ -1,8 +1,8 @@
 // The generic picker (over tblCar, as the register entry forms use it) and the owner-unit picker.
+#include "core/screen/testkit/testkit.h"
 #include "refdata/grefer.h"
 #include "refdata/ownerunit.h"
 #include "refdata/unit.h"
-#include "testprogram.h"
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvo::test;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 

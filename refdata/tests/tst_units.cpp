@@ -1,7 +1,7 @@
 // The counterparty units screen and its filter dialog over a fresh database.
+#include "core/screen/testkit/testkit.h"
 #include "refdata/unit.h"
 #include "refdata/unitfilter.h"
-#include "testprogram.h"
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace tarvo::test;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 

@@ -1,0 +1,48 @@
+#include "core/screen/form.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tarvo::screen {
+
+Form::Form(QWidget* parent)
+    : QDialog(parent) {}
+
+void Form::setEscapeButtons(const QList<QAbstractButton*>& buttons) {
+    m_escape = buttons;
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        for (QAbstractButton* button : m_escape) {
+            if (button && button->isVisibleTo(this) && button->isEnabled()) {
+                button->click();
+                break;
+            }
+        }
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QWidget* focus = focusWidget();
+            focus && focus->isEnabled() &&
+            (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus))) {
+            static_cast<QAbstractButton*>(focus)->click();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tarvo::screen
