@@ -1,5 +1,7 @@
 #include "archive/carfields.h"
 
+#include "core/dm.h"
+
 namespace archive {
 
 using tarvo::widgets::GridColumn;
@@ -81,9 +83,7 @@ const QList<int>& conditionOrder() {
 }
 
 QString containsPattern(const QString& trimmedText) {
-    QString text = trimmedText;
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("'%") + text + QStringLiteral("%'");
+    return QuotedLike(trimmedText);
 }
 
 const QList<CardField>& cardFields() {

@@ -4,6 +4,7 @@
 #include "archive/carphoto.h"
 #include "archive/fieldguard.h"
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/text/error.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"
@@ -14,7 +15,6 @@
 #include "platform/widgets/numberedit.h"
 #include "platform/widgets/picklist.h"
 #include "refdata/ownerunit.h"
-#include "refdata/screenparts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,7 +101,7 @@ TFmcarinfo::TFmcarinfo(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->setSizeConstraint(QLayout::SetFixedSize); // a fixed-size card
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     Image1->setFixedHeight(40);
     outer->addWidget(Image1);
 
@@ -348,7 +348,7 @@ void TFmcarinfo::showEvent(QShowEvent* event) {
 }
 
 void TFmcarinfo::FormShow() {
-    refdata::loadPictures(Image1, nullptr);
+    tarvo::screen::loadPictures(Image1, nullptr);
     field(QStringLiteral("edtdah"))->setFocus();
 }
 

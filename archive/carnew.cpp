@@ -17,8 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using tarvo::ui::guarded;
 using tarvo::ui::MessageBox;
+using tarvo::ui::OnError;
+using tarvo::ui::runAction;
 
 namespace {
 
@@ -62,7 +63,8 @@ TFmCarnew::TFmCarnew(QWidget* parent)
         edit->setMinimumWidth(90);
         archive::keepTypedTextClean(edit);
         // Enter in a query field runs the query.
-        connect(edit, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { SbQueryClick(); }); });
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this] { runAction(this, OnError::OwnText, [this] { SbQueryClick(); }); });
         queries->addWidget(new QLabel(q.caption, this));
         queries->addWidget(edit, 1);
         fields << edit;
@@ -111,7 +113,7 @@ TFmCarnew::TFmCarnew(QWidget* parent)
 
     const auto wire = [this](QToolButton* b, auto handler) {
         connect(b, &QToolButton::clicked, this,
-                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+                [this, handler] { runAction(this, OnError::OwnText, [&] { (this->*handler)(); }); });
     };
     wire(SbQuery, &TFmCarnew::SbQueryClick);
     wire(Sbrefresh, &TFmCarnew::SbQueryClick);
@@ -120,10 +122,11 @@ TFmCarnew::TFmCarnew(QWidget* parent)
     wire(SbDelete, &TFmCarnew::SbDeleteClick);
     wire(sbExcel, &TFmCarnew::sbExcelClick);
     for (QToolButton* b : {Sbprint, SbDesign})
-        connect(b, &QToolButton::clicked, this,
-                [this, b] { guarded(this, [&] { SbprintClick(b->property("tag").toInt()); }); });
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            runAction(this, OnError::OwnText, [&] { SbprintClick(b->property("tag").toInt()); });
+        });
     connect(cxGrid1, &tarvo::widgets::DataGrid::cellDoubleClicked, this,
-            [this] { guarded(this, [this] { cxGrid1DBTableView1CellDblClick(); }); });
+            [this] { runAction(this, OnError::OwnText, [this] { cxGrid1DBTableView1CellDblClick(); }); });
 }
 
 TFmCarnew::~TFmCarnew() = default;
@@ -169,7 +172,7 @@ void TFmCarnew::SbEditClick() {
     Qry1->locate(QStringLiteral("carno"), card.plateNumber());
 }
 
-// A failing delete statement reaches the general error report (the wiring's guarded call).
+// A failing delete statement reaches the general error report (the wiring's runAction).
 void TFmCarnew::SbDeleteClick() {
     if (!hasRows())
         return;

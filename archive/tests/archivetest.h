@@ -2,7 +2,7 @@
 // Helpers of the archive screen tests: counterparty units, a card filled as a clerk fills it,
 // JPEG files made at test time.
 
-#include "../../refdata/tests/testprogram.h"
+#include "core/screen/testkit/testkit.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -13,6 +13,8 @@
 
 class TFmcarinfo;
 class QWidget;
+
+using tarvo::test::loggedStartingWith;
 
 namespace archivetest {
 
