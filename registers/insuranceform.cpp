@@ -1,11 +1,11 @@
 #include "registers/insuranceform.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/widgets/numberedit.h"
 #include "platform/widgets/picklist.h"
-#include "refdata/screenparts.h"
 #include "registers/listmembers.h"
 
 #include <QGridLayout>
@@ -76,7 +76,7 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
     for (QWidget* w : Box1->findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w))
             oneLine << w;
-    refdata::enterMovesToNextField(this, oneLine);
+    tarvo::screen::enterMovesToNextField(this, oneLine);
     connect(category, &PickList::currentIndexChanged, this, &TFmcar_bx_add::edtlbChange);
 
     field(QStringLiteral("numccs"))->hide();
@@ -122,7 +122,7 @@ bool TFmcar_bx_add::checkBeforeSave() {
     if (!field(QStringLiteral("edtbdno"))->isEnabled())
         return true; // a recorded policy is being changed
     int recorded = 0;
-    const bool called = tarvo::ui::guarded(this, [&] {
+    const bool called = tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [&] {
         recorded =
             DM->CallProcedure(QStringLiteral("provcheck_bxno"),
                               {{QStringLiteral("@bdno"), fieldText(QStringLiteral("edtbdno")).trimmed()},

@@ -230,8 +230,4 @@ QList<Register> allRegisters() {
             Register::Review};
 }
 
-QString filterPattern(const QString& typed) {
-    return typed.trimmed().replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 } // namespace registers

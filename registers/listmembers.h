@@ -84,8 +84,4 @@ const ListMember& listMember(Register kind);
 // All five, in the order of the side bar.
 QList<Register> allRegisters();
 
-// The text a statement gets for a filter field: the typed text with blanks removed and single
-// quotes doubled, so it cannot end the literal it is placed in. "%" and "_" stay wildcards.
-QString filterPattern(const QString& typed);
-
 } // namespace registers

@@ -1,6 +1,7 @@
 #include "registers/registerform.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/text/error.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
@@ -11,7 +12,6 @@
 #include "platform/widgets/numberedit.h"
 #include "platform/widgets/picklist.h"
 #include "refdata/grefer.h"
-#include "refdata/screenparts.h"
 #include "registers/insuranceform.h"
 #include "registers/listmembers.h"
 
@@ -63,7 +63,7 @@ RegisterForm::RegisterForm(Register kind, QWidget* parent)
     setWindowTitle(m_table.caption);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
-    Image1 = refdata::makeBanner(this);
+    Image1 = tarvo::screen::makeBanner(this);
     outer->addWidget(Image1);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(12, 8, 12, 0);
@@ -105,7 +105,7 @@ void RegisterForm::buildFields() {
     for (const FormField& f : m_table.fields)
         if (f.kind != FieldKind::Memo)
             oneLine << m_fields.value(f.objectName);
-    refdata::enterMovesToNextField(this, oneLine);
+    tarvo::screen::enterMovesToNextField(this, oneLine);
     for (const NextDateRule& rule : m_table.nextDates) {
         auto* date = static_cast<DateEdit*>(m_fields.value(rule.dateField));
         connect(date, &DateEdit::valueChanged, this, [this, name = rule.dateField] { dateChanged(name); });
@@ -388,7 +388,7 @@ void RegisterForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    refdata::loadPictures(Image1, nullptr);
+    tarvo::screen::loadPictures(Image1, nullptr);
     QWidget* over = m_table.overMainWindow && parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = over ? over->frameGeometry() : screen()->availableGeometry();
     move(area.center() - rect().center());

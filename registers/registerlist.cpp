@@ -1,13 +1,13 @@
 #include "registers/registerlist.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/report/printing.h"
 #include "platform/text/error.h"
 #include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/dateedit.h"
-#include "refdata/screenparts.h"
 #include "registers/registerform.h"
 
 #include <QGridLayout>
@@ -26,7 +26,6 @@ using tarvo::widgets::DateEdit;
 namespace registers {
 
 namespace {
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 constexpr int kPanelColumns = 4; // filter cells per row of the query panel
 } // namespace
 
@@ -47,8 +46,9 @@ RegisterList::RegisterList(Register kind, QWidget* parent)
     cxGrid1->setFooter(m_member.footer);
     cxGrid1->setDataSet(Qry1);
     layout->addWidget(cxGrid1, 1);
-    connect(cxGrid1, &tarvo::widgets::DataGrid::cellDoubleClicked, this,
-            [this] { tarvo::ui::guarded(this, [this] { cxGrid1DblClick(); }); });
+    connect(cxGrid1, &tarvo::widgets::DataGrid::cellDoubleClicked, this, [this] {
+        tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [this] { cxGrid1DblClick(); });
+    });
 }
 
 RegisterList::~RegisterList() = default;
@@ -59,10 +59,12 @@ void RegisterList::buildToolBar() {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(4, 2, 4, 2);
     const auto button = [&](const char* name, const char* caption, std::function<void()> action) {
-        QToolButton* b = refdata::makeToolButton(strip, QLatin1String(name), QString::fromUtf8(caption));
+        QToolButton* b =
+            tarvo::screen::makeToolButton(strip, QLatin1String(name), QString::fromUtf8(caption));
         b->setFocusPolicy(Qt::StrongFocus);
         row->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, action] { tarvo::ui::guarded(this, action); });
+        connect(b, &QToolButton::clicked, this,
+                [this, action] { tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, action); });
         return b;
     };
     SbQuery = button("SbQuery", "查询", [this] { SbQueryClick(); });
@@ -96,8 +98,9 @@ void RegisterList::buildPanel() {
         edit->setObjectName(f.field);
         edit->setPlaceholderText(QStringLiteral("查询：项目名称"));
         edit->setToolTip(QStringLiteral("查询：项目名称"));
-        connect(edit, &QLineEdit::returnPressed, this,
-                [this] { tarvo::ui::guarded(this, [this] { SbQueryClick(); }); });
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [this] { SbQueryClick(); });
+        });
         place(new QLabel(f.caption, m_panel), edit);
     }
     for (const DateRange& r : m_member.ranges) {
@@ -130,20 +133,18 @@ DateEdit* RegisterList::date(const QString& field) const {
 QString RegisterList::statement(bool today) const {
     QString sql = today ? m_member.todayBase : m_member.base;
     for (const TextFilter& f : m_member.filters) {
-        const QString typed = filterPattern(text(f.field));
+        const QString typed = text(f.field).trimmed();
         if (typed.isEmpty())
             continue;
-        sql += (today && !f.todayFragment.isEmpty() ? f.todayFragment : f.fragment) + QStringLiteral("'%") +
-               typed + QStringLiteral("%'");
+        sql += (today && !f.todayFragment.isEmpty() ? f.todayFragment : f.fragment) + QuotedLike(typed);
     }
     for (const DateRange& r : m_member.ranges) {
         const QDate start = date(r.startField)->value();
         const QDate end = date(r.endField)->value();
         if (!start.isValid() || !end.isValid() || end < start)
             continue; // a half-empty or reversed range adds nothing
-        sql += (today && !r.todayFragment.isEmpty() ? r.todayFragment : r.fragment) + QLatin1Char('\'') +
-               start.toString(kDay) + QLatin1Char('\'') + r.joiner + QLatin1Char('\'') + end.toString(kDay) +
-               QLatin1Char('\'');
+        sql += (today && !r.todayFragment.isEmpty() ? r.todayFragment : r.fragment) + QuotedDate(start) +
+               r.joiner + QuotedDate(end);
     }
     return sql + (today ? m_member.todayOrderBy : m_member.orderBy);
 }
