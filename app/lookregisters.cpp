@@ -22,7 +22,7 @@ void lookRegisters(TfrmMain* main, const std::function<void(QWidget*, const QStr
             list = qobject_cast<RegisterList*>(main->page1->currentWidget());
         if (!list)
             continue;
-        list->SbQuery->click();
+        list->toolButton(tarvo::screen::Tool::Query)->click();
         snap(main, QStringLiteral("list-") + member.className + QStringLiteral(".png"));
         plate = list->Qry1->fieldText(QStringLiteral("carno"));
         if (kind == Register::Insurance)

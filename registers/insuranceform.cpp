@@ -1,13 +1,14 @@
 #include "registers/insuranceform.h"
 
 #include "core/dm.h"
+#include "core/screen/fieldpanel.h"
 #include "core/screen/parts.h"
-#include "platform/ui/errorreport.h"
 #include "platform/ui/messagebox.h"
 #include "platform/widgets/numberedit.h"
 #include "platform/widgets/picklist.h"
 #include "registers/listmembers.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,7 +37,7 @@ const QString kCarrier = QStringLiteral("承运险");
 
 TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
     : RegisterForm(Register::Insurance, parent) {
-    auto* category = static_cast<PickList*>(field(QStringLiteral("edtlb")));
+    auto* category = static_cast<PickList*>(input(QStringLiteral("edtlb")));
     category->addItems({kCompulsory, kCommercial, kCarrier});
     category->clearSelection();
 
@@ -60,12 +61,13 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
         remark->setObjectName("edt" + prefix + "info");
         remark->setMaxLength(50);
         grid->addWidget(remark, row, 3);
-        connect(static_cast<NumberEdit*>(field("num" + prefix)), &NumberEdit::valueChanged, this,
+        connect(static_cast<NumberEdit*>(input("num" + prefix)), &NumberEdit::valueChanged, this,
                 &TFmcar_bx_add::premiumChange);
         ++row;
     }
     grid->setColumnStretch(3, 1);
-    body()->addWidget(Box1);
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    outer->insertWidget(outer->indexOf(fields()) + 1, Box1);
 
     // Numbers start at 0 and show 0 again when emptied.
     for (NumberEdit* number : findChildren<NumberEdit*>()) {
@@ -79,16 +81,16 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
     tarvo::screen::enterMovesToNextField(this, oneLine);
     connect(category, &PickList::currentIndexChanged, this, &TFmcar_bx_add::edtlbChange);
 
-    field(QStringLiteral("numccs"))->hide();
-    labelOf(QStringLiteral("numccs"))->hide();
+    input(QStringLiteral("numccs"))->hide();
+    fields()->label(QStringLiteral("numccs"))->hide();
     Box1->hide();
     fitHeight();
 }
 
 void TFmcar_bx_add::edtlbChange() {
     const QString category = fieldText(QStringLiteral("edtlb"));
-    auto* tax = static_cast<NumberEdit*>(field(QStringLiteral("numccs")));
-    auto* amount = static_cast<NumberEdit*>(field(QStringLiteral("numje")));
+    auto* tax = static_cast<NumberEdit*>(input(QStringLiteral("numccs")));
+    auto* amount = static_cast<NumberEdit*>(input(QStringLiteral("numje")));
     if (category == kCompulsory) {
         tax->clear();
         amount->setReadOnly(false);
@@ -101,7 +103,7 @@ void TFmcar_bx_add::edtlbChange() {
         return;
     }
     tax->setVisible(category == kCompulsory);
-    labelOf(QStringLiteral("numccs"))->setVisible(category == kCompulsory);
+    fields()->label(QStringLiteral("numccs"))->setVisible(category == kCompulsory);
     Box1->setVisible(category == kCommercial);
     fitHeight();
 }
@@ -109,8 +111,8 @@ void TFmcar_bx_add::edtlbChange() {
 void TFmcar_bx_add::premiumChange() {
     double sum = 0;
     for (const Coverage& c : kCoverages)
-        sum += static_cast<NumberEdit*>(field("num" + QLatin1String(c.prefix)))->value();
-    static_cast<NumberEdit*>(field(QStringLiteral("numje")))->setValue(sum);
+        sum += static_cast<NumberEdit*>(input("num" + QLatin1String(c.prefix)))->value();
+    static_cast<NumberEdit*>(input(QStringLiteral("numje")))->setValue(sum);
 }
 
 void TFmcar_bx_add::fitHeight() {
@@ -119,17 +121,13 @@ void TFmcar_bx_add::fitHeight() {
 }
 
 bool TFmcar_bx_add::checkBeforeSave() {
-    if (!field(QStringLiteral("edtbdno"))->isEnabled())
+    if (!input(QStringLiteral("edtbdno"))->isEnabled())
         return true; // a recorded policy is being changed
-    int recorded = 0;
-    const bool called = tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [&] {
-        recorded =
-            DM->CallProcedure(QStringLiteral("provcheck_bxno"),
-                              {{QStringLiteral("@bdno"), fieldText(QStringLiteral("edtbdno")).trimmed()},
-                               {QStringLiteral("@carno"), fieldText(QStringLiteral("edtcarno")).trimmed()}});
-    });
-    if (!called)
-        return false;
+    // A failing call is not the form's to handle: it reaches the error report, the form stays open.
+    const int recorded =
+        DM->CallProcedure(QStringLiteral("provcheck_bxno"),
+                          {{QStringLiteral("@bdno"), fieldText(QStringLiteral("edtbdno")).trimmed()},
+                           {QStringLiteral("@carno"), fieldText(QStringLiteral("edtcarno")).trimmed()}});
     if (recorded == 1) {
         tarvo::ui::MessageBox::plain(this, QStringLiteral("此单号已存在，请重新输入保单号"));
         return false;

@@ -8,6 +8,8 @@ using Icon = tarvo::ui::MessageBox::Icon;
 using tarvo::widgets::DataGrid;
 using tarvo::widgets::GridColumn;
 using Click = ListMember::DoubleClick;
+using tarvo::screen::DateRange;
+using tarvo::screen::TextFilter;
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QString kMoment = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -25,10 +27,10 @@ QList<GridColumn> vehicleColumns(const QString& unitCaption, const QString& phon
 
 // The four filters the maintenance, rating and accident lists share, with their own blanks.
 QList<TextFilter> vehicleFilters(const char* dano, const char* dwname, const char* yyno) {
-    return {{"档案号", "edtdano", dano, {}},
-            {"车牌号", "edtcarno", " and a.carno like ", {}},
-            {"车属单位", "edtdw", dwname, {}},
-            {"营运证号", "edtyyno", yyno, {}}};
+    return {{"edtdano", "档案号", dano},
+            {"edtcarno", "车牌号", " and a.carno like "},
+            {"edtdw", "车属单位", dwname},
+            {"edtyyno", "营运证号", yyno}};
 }
 
 QString joinedSelect(const char* table) {
@@ -56,9 +58,9 @@ ListMember maintenance() {
              "a.carno=b.carno where 1=1";
     m.orderBy = " order by a.lrdt desc";
     m.filters = vehicleFilters(" and b.dano like ", " and b.dwname like  ", " and b.yyno like ");
-    m.filters << TextFilter{"合格证号", "edthgzno", " and a.hgzno like ", {}}
-              << TextFilter{"车主", "edtcz", " and b.cz like ", {}};
-    m.ranges = {{"维护日期", "dt1", "dt2", " and convert(char(10),a.whdt,120) between ", " and ", {}}};
+    m.filters << TextFilter{"edthgzno", "合格证号", " and a.hgzno like "}
+              << TextFilter{"edtcz", "车主", " and b.cz like "};
+    m.ranges = {{"维护日期", "dt1", "dt2", " and convert(char(10),a.whdt,120) between ", " and "}};
     m.requeryAfterAnyChange = true;
     m.deleteQuestion = "您是否要删除记录";
     m.deleteIcon = Icon::Information;
@@ -86,8 +88,8 @@ ListMember rating() {
              "a.carno=b.carno where 1=1";
     m.orderBy = " order by a.lrdt desc";
     m.filters = vehicleFilters(" and b.dano like ", " and b.dwname  like ", " and b.yyno like ");
-    m.filters << TextFilter{"车主", "edtcz", " and b.cz like ", {}};
-    m.ranges = {{"评定日期", "dt1", "dt2", "  and  convert(char(10),pddt,120) between ", "  and  ", {}}};
+    m.filters << TextFilter{"edtcz", "车主", " and b.cz like "};
+    m.ranges = {{"评定日期", "dt1", "dt2", "  and  convert(char(10),pddt,120) between ", "  and  "}};
     m.todayBase =
         joinedSelect("tblcar_pd") + "where convert(char(10),a.lrdt,120)=convert(char(10),getdate(),120)";
     m.todayOrderBy = " order by lrdt desc";
@@ -116,8 +118,8 @@ ListMember accident() {
     m.base = joinedSelect("tblcar_sg") + "where 1=1";
     m.orderBy = " order by a.lrdt desc";
     m.filters = vehicleFilters(" and b.dano  like ", " and b.dwname like  ", " and b.yyno  like ");
-    m.filters << TextFilter{"车主", "edtcz", " and b.cz like ", {}};
-    m.ranges = {{"事故日期", "dt1", "dt2", "  and  convert(char(10),sgdt,120) between ", "  and  ", {}}};
+    m.filters << TextFilter{"edtcz", "车主", " and b.cz like "};
+    m.ranges = {{"事故日期", "dt1", "dt2", "  and  convert(char(10),sgdt,120) between ", "  and  "}};
     m.todayBase =
         joinedSelect("tblcar_sg") + "where convert(char(10),a.lrdt,120)=convert(char(10),getdate(),120)";
     m.todayOrderBy = " order by lrdt desc";
@@ -146,14 +148,15 @@ ListMember insurance() {
     ListMember m = named(Register::Insurance, "TFmcar_bx", "保险管理", "保险管理", "  保险管理", "tblcar_bx");
     m.base = "select a.*,b.* from tblcar_bx a  left join v_car b on a.carno=b.carno where 1=1";
     m.orderBy = " order by lrdt DESC";
-    m.filters = {{"保单号", "edtdano", " and a.bdno like ", " and bdno like "},
-                 {"车牌号", "edtcarno", " and a.carno like ", {}},
-                 {"车主", "edtcz", " and b.cz like ", {}},
-                 {"所属单位", "edtssdw", " and b.dwname like ", {}}};
-    m.ranges = {{"投保日期", "dt1", "dt2", " and convert(char(10),a.dtbx,120) between  ", " and ",
-                 " and convert(char(10),dtbx,120) between  "},
-                {"到期日期", "dq1", "dq2", " and convert(char(10),a.dtdq,120) between  ", " and ",
-                 " and convert(char(10),dtdq,120) between  "}};
+    m.filters = {{"edtdano", "保单号", " and a.bdno like "},
+                 {"edtcarno", "车牌号", " and a.carno like "},
+                 {"edtcz", "车主", " and b.cz like "},
+                 {"edtssdw", "所属单位", " and b.dwname like "}};
+    m.ranges = {{"投保日期", "dt1", "dt2", " and convert(char(10),a.dtbx,120) between  ", " and "},
+                {"到期日期", "dq1", "dq2", " and convert(char(10),a.dtdq,120) between  ", " and "}};
+    m.todayFragments = {{"edtdano", " and bdno like "},
+                        {"dt1", " and convert(char(10),dtbx,120) between  "},
+                        {"dq1", " and convert(char(10),dtdq,120) between  "}};
     m.todayBase = "select  a.*,b.* from tblcar_bx a  left join v_car b on a.carno=b.carno where "
                   "convert(char(10),lrdt,120)=convert(char(10),getdate(),120)";
     m.todayOrderBy = " order by lrdt DESC";
@@ -191,11 +194,11 @@ ListMember review() {
     ListMember m = named(Register::Review, "TFmcar_ns", "年审管理", "年审管理", "  年审管理", "tblcar_ns");
     m.base = "select a.*,b.* from tblcar_ns a left join v_car b on a.carno=b.carno where 1=1";
     m.orderBy = " order by lrdt DESC";
-    m.filters = {{"车牌号", "edtcarno", " and a.carno like ", {}},
-                 {"车主", "edtcz", " and b.cz like ", {}},
-                 {"所属单位", "edtssdw", " and b.dwname like ", {}}};
-    m.ranges = {{"年审日期", "dt1", "dt2", " and convert(char(10),dtns,120) between ", " and ", {}},
-                {"到期日期", "dq1", "dq2", " and convert(char(10),dtdq,120) between ", " and ", {}}};
+    m.filters = {{"edtcarno", "车牌号", " and a.carno like "},
+                 {"edtcz", "车主", " and b.cz like "},
+                 {"edtssdw", "所属单位", " and b.dwname like "}};
+    m.ranges = {{"年审日期", "dt1", "dt2", " and convert(char(10),dtns,120) between ", " and "},
+                {"到期日期", "dq1", "dq2", " and convert(char(10),dtdq,120) between ", " and "}};
     m.todayBase = "select a.*,b.* from tblcar_ns a left join v_car b on a.carno=b.carno where "
                   "convert(char(10),lrdt,120)=convert(char(10),getdate(),120)";
     m.todayOrderBy = " order by lrdt DESC";
@@ -228,6 +231,26 @@ const ListMember& listMember(Register kind) {
 QList<Register> allRegisters() {
     return {Register::Maintenance, Register::Rating, Register::Accident, Register::Insurance,
             Register::Review};
+}
+
+tarvo::screen::ListSpec listSpec(const ListMember& member) {
+    tarvo::screen::ListSpec spec;
+    spec.objectName = member.className.mid(1);
+    spec.caption = member.caption;
+    spec.baseStatement = member.base;
+    spec.filters = member.filters;
+    spec.ranges = member.ranges;
+    spec.orderBy = member.orderBy;
+    spec.columns = member.columns;
+    spec.footer = member.footer;
+    spec.keyField = QStringLiteral("autoid");
+    spec.tools = tarvo::screen::standardListTools();
+    spec.deletion.question = member.deleteQuestion;
+    spec.deletion.icon = member.deleteIcon;
+    spec.deletion.done = member.deleteMessage;
+    spec.deletion.refreshFirst = !member.messageFirst;
+    spec.reportFile = member.reportTemplate;
+    return spec;
 }
 
 } // namespace registers

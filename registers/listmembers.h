@@ -1,42 +1,22 @@
 #pragma once
-// What each of the five register lists puts into the one list flow (RegisterList): its statements
-// and the fragments its query panel appends, its refresh and delete rules, its grid and its report
-// template. Everything a member says is written once, here, as data.
+// What each of the five register lists puts into the one list flow (RegisterList, on the list
+// screen base): its statements and the fragments its query panel appends, its refresh and delete
+// rules, its grid and its report template. Everything a member says is written once, here, as
+// data.
 //
-// Statement of 查询:  base + for each filled text filter: fragment + "'%" + text + "%'"
-//                     + for each complete range: fragment + "'" + start + "'" + joiner + "'" + end + "'"
-//                     + orderBy
-// After an addition with an OK result the same is built from the today statement (todayBase), with
-// each filter's and range's today fragment where it has one, and todayOrderBy.
+// Statement of 查询: base + the conditions of the query panel (the list screen base) + orderBy.
+// After an addition with an OK result: todayBase + the same conditions, with the today fragments
+// in place of the fragments they name + todayOrderBy.
 
-#include "platform/ui/messagebox.h"
-#include "platform/widgets/datagrid.h"
+#include "core/screen/listscreen.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 namespace registers {
 
 enum class Register { Maintenance, Rating, Accident, Insurance, Review };
-
-// A text field of the query panel (hint "查询：项目名称").
-struct TextFilter {
-    QString caption;
-    QString field;         // objectName of the field
-    QString fragment;      // appended before the quoted pattern, blanks as they stand
-    QString todayFragment; // the fragment of the today statement; empty: the same
-};
-
-// A pair of date fields, captioned and joined by "至". A range adds its fragment only when the start
-// field holds a date and the end field a date on or after it.
-struct DateRange {
-    QString caption;
-    QString startField;
-    QString endField;
-    QString fragment;
-    QString joiner;
-    QString todayFragment; // empty: the same
-};
 
 struct ListMember {
     Register kind = Register::Maintenance;
@@ -48,13 +28,14 @@ struct ListMember {
 
     QString base;
     QString orderBy;
-    QList<TextFilter> filters;
-    QList<DateRange> ranges;
+    QList<tarvo::screen::TextFilter> filters; // (field, caption, fragment), blanks as they stand
+    QList<tarvo::screen::DateRange> ranges;   // (caption, start, end, fragment, joiner)
 
     // After 新增: empty todayBase means no refresh at all; otherwise refresh with today's entries
     // when the form closed with OK.
     QString todayBase;
     QString todayOrderBy;
+    QHash<QString, QString> todayFragments; // by filter field or range start field
     // After 修改: true runs 查询 again whatever the form answered; false only after OK.
     bool requeryAfterAnyChange = false;
 
@@ -83,5 +64,8 @@ struct ListMember {
 const ListMember& listMember(Register kind);
 // All five, in the order of the side bar.
 QList<Register> allRegisters();
+
+// The list screen base's table of a member.
+tarvo::screen::ListSpec listSpec(const ListMember& member);
 
 } // namespace registers

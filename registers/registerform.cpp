@@ -1,7 +1,7 @@
 #include "registers/registerform.h"
 
 #include "core/dm.h"
-#include "core/screen/parts.h"
+#include "core/screen/fieldpanel.h"
 #include "platform/text/error.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
@@ -15,16 +15,11 @@
 #include "registers/insuranceform.h"
 #include "registers/listmembers.h"
 
-#include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 using tarvo::ui::MessageBox;
 using tarvo::widgets::ButtonEdit;
@@ -38,147 +33,89 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
-// A multi-line field that takes no more than its width in characters; Tab leaves it.
-QPlainTextEdit* memo(QWidget* parent, int width) {
-    auto* edit = new QPlainTextEdit(parent);
-    edit->setTabChangesFocus(true);
-    edit->setFixedHeight(52);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, width] {
-        const QString text = edit->toPlainText();
-        if (width <= 0 || text.size() <= width)
-            return;
-        edit->setPlainText(text.left(width));
-        edit->moveCursor(QTextCursor::End);
-    });
-    return edit;
+// The entry dialog base's table of a form: two fields a row, wide fields on a row of their own.
+tarvo::screen::EntrySpec entrySpec(const FormTable& table) {
+    using tarvo::screen::FieldKind;
+    tarvo::screen::EntrySpec spec;
+    spec.objectName = table.className.mid(1);
+    spec.caption = table.caption;
+    spec.columns = 2;
+    spec.saveName = QStringLiteral("SbEdit");
+    spec.pushButtons = true;
+    spec.onError = tarvo::ui::OnError::OwnText; // the form reports the save's own failures itself
+    for (const FormField& f : table.fields) {
+        tarvo::screen::Field field;
+        field.name = f.objectName;
+        field.caption = f.caption;
+        field.width = f.width;
+        switch (f.kind) {
+        case registers::FieldKind::Plate:
+        case registers::FieldKind::PlateTyped:
+            field.kind = FieldKind::ButtonEdit;
+            break;
+        case registers::FieldKind::Pick:
+            field.kind = FieldKind::Pick;
+            break;
+        case registers::FieldKind::Text:
+            field.kind = FieldKind::Text;
+            break;
+        case registers::FieldKind::Memo:
+            field.kind = FieldKind::Memo;
+            break;
+        case registers::FieldKind::Date:
+            field.kind = FieldKind::Date;
+            break;
+        case registers::FieldKind::Number:
+            field.kind = FieldKind::Number;
+            break;
+        case registers::FieldKind::Integer:
+            field.kind = FieldKind::Integer;
+            break;
+        }
+        if (f.wide || f.kind == registers::FieldKind::Memo) {
+            field.span = 2;
+            field.newRow = true;
+        }
+        spec.fields << field;
+    }
+    return spec;
 }
 
 } // namespace
 
 RegisterForm::RegisterForm(Register kind, QWidget* parent)
-    : QDialog(parent)
+    : EntryDialog(entrySpec(formTable(kind)), parent)
     , m_kind(kind)
     , m_table(formTable(kind)) {
-    setObjectName(m_table.className.mid(1));
-    setWindowTitle(m_table.caption);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    Image1 = tarvo::screen::makeBanner(this);
-    outer->addWidget(Image1);
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(12, 8, 12, 0);
-    outer->addLayout(m_body);
-    buildFields();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SbEdit = new QPushButton(QStringLiteral("保存"), this);
-    SbEdit->setObjectName(QStringLiteral("SbEdit"));
-    SbClose = new QPushButton(QStringLiteral("退出"), this);
-    SbClose->setObjectName(QStringLiteral("SbClose"));
-    for (QPushButton* b : {SbEdit, SbClose}) {
-        b->setAutoDefault(true);
-        b->setMinimumWidth(80);
-        buttons->addWidget(b);
+    for (const FormField& f : m_table.fields) {
+        if (f.kind == FieldKind::Plate || f.kind == FieldKind::PlateTyped) {
+            auto* plate = qobject_cast<ButtonEdit*>(input(f.objectName));
+            plate->setTypingAllowed(f.kind == FieldKind::PlateTyped);
+            tarvo::ui::connectAction(plate, &ButtonEdit::buttonClicked, this, &RegisterForm::pickVehicle,
+                                     tarvo::ui::OnError::Silent);
+        } else if (f.kind == FieldKind::Number) {
+            auto* number = qobject_cast<NumberEdit*>(input(f.objectName));
+            number->setDecimals(4);
+            number->setDisplayFormat(QStringLiteral("#########0.####"));
+        } else if (f.kind == FieldKind::Integer) {
+            qobject_cast<NumberEdit*>(input(f.objectName))->setRange(0, 2e9);
+        }
     }
-    buttons->setContentsMargins(12, 4, 12, 0);
-    outer->addStretch();
-    outer->addLayout(buttons);
-    connect(SbEdit, &QPushButton::clicked, this, &RegisterForm::SbEditClick);
-    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    for (const NextDateRule& rule : m_table.nextDates)
+        connect(qobject_cast<DateEdit*>(input(rule.dateField)), &DateEdit::valueChanged, this,
+                [this, name = rule.dateField] { dateChanged(name); });
 }
 
 RegisterForm::~RegisterForm() = default;
 
-void RegisterForm::buildFields() {
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    int row = 0;
-    int column = 0;
-    for (const FormField& f : m_table.fields)
-        addField(f, grid, row, column);
-    m_body->addLayout(grid);
-
-    QList<QWidget*> oneLine;
-    for (const FormField& f : m_table.fields)
-        if (f.kind != FieldKind::Memo)
-            oneLine << m_fields.value(f.objectName);
-    tarvo::screen::enterMovesToNextField(this, oneLine);
-    for (const NextDateRule& rule : m_table.nextDates) {
-        auto* date = static_cast<DateEdit*>(m_fields.value(rule.dateField));
-        connect(date, &DateEdit::valueChanged, this, [this, name = rule.dateField] { dateChanged(name); });
-    }
-}
-
-void RegisterForm::addField(const FormField& f, QGridLayout* grid, int& row, int& column) {
-    QWidget* widget = nullptr;
-    switch (f.kind) {
-    case FieldKind::Plate:
-    case FieldKind::PlateTyped: {
-        auto* plate = new ButtonEdit(this);
-        plate->setTypingAllowed(f.kind == FieldKind::PlateTyped);
-        plate->setMaxLength(f.width);
-        connect(plate, &ButtonEdit::buttonClicked, this, &RegisterForm::pickVehicle);
-        widget = plate;
-        break;
-    }
-    case FieldKind::Pick:
-        widget = new PickList(this);
-        break;
-    case FieldKind::Text: {
-        auto* edit = new QLineEdit(this);
-        edit->setMaxLength(f.width);
-        widget = edit;
-        break;
-    }
-    case FieldKind::Memo:
-        widget = memo(this, f.width);
-        break;
-    case FieldKind::Date:
-        widget = new DateEdit(this);
-        break;
-    case FieldKind::Number:
-    case FieldKind::Integer: {
-        auto* number = new NumberEdit(this);
-        number->setDecimals(f.kind == FieldKind::Integer ? 0 : 4);
-        number->setRange(f.kind == FieldKind::Integer ? 0 : -1e12, f.kind == FieldKind::Integer ? 2e9 : 1e12);
-        number->setDisplayFormat(f.kind == FieldKind::Integer ? QString()
-                                                              : QStringLiteral("#########0.####"));
-        widget = number;
-        break;
-    }
-    }
-    widget->setObjectName(f.objectName);
-    m_fields.insert(f.objectName, widget);
-    auto* label = new QLabel(f.caption, this);
-    label->setBuddy(widget);
-    m_labels.insert(f.objectName, label);
-    if (f.wide || f.kind == FieldKind::Memo) {
-        if (column != 0)
-            ++row;
-        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
-        grid->addWidget(widget, row, 1, 1, 3);
-        ++row;
-        column = 0;
-        return;
-    }
-    grid->addWidget(label, row, column * 2, Qt::AlignRight);
-    grid->addWidget(widget, row, column * 2 + 1);
-    column = 1 - column;
-    if (column == 0)
-        ++row;
-}
-
-QWidget* RegisterForm::field(const QString& name) const {
-    if (QWidget* w = m_fields.value(name))
+QWidget* RegisterForm::input(const QString& name) const {
+    if (QWidget* w = fields()->widget(name))
         return w;
     return findChild<QWidget*>(name);
 }
 
 QString RegisterForm::fieldText(const QString& name) const {
-    QWidget* w = field(name);
+    QWidget* w = input(name);
     if (auto* date = qobject_cast<DateEdit*>(w))
         return date->isBlank() ? QString() : date->value().toString(kDayFormat);
     if (auto* pick = qobject_cast<PickList*>(w))
@@ -190,13 +127,8 @@ QString RegisterForm::fieldText(const QString& name) const {
     return {};
 }
 
-QDate RegisterForm::fieldDate(const QString& name) const {
-    auto* date = qobject_cast<DateEdit*>(field(name));
-    return date ? date->value() : QDate();
-}
-
 void RegisterForm::setFieldValue(const QString& name, const QVariant& value, bool onlyPositive) {
-    QWidget* w = field(name);
+    QWidget* w = input(name);
     if (auto* date = qobject_cast<DateEdit*>(w)) {
         date->setValue(value.isNull() ? QDate() : value.toDateTime().date());
     } else if (auto* pick = qobject_cast<PickList*>(w)) {
@@ -222,7 +154,7 @@ void RegisterForm::prepare(Opening opening, const tarvo::widgets::DataSet* row, 
         switch (step.kind) {
         case FormStep::FillUnits:
         case FormStep::FillDictionary:
-            DM->FillComboFromTable(qobject_cast<PickList*>(field(step.field)), step.value,
+            DM->FillComboFromTable(qobject_cast<PickList*>(input(step.field)), step.value,
                                    step.kind == FormStep::FillUnits ? 0 : 1);
             break;
         case FormStep::Column:
@@ -253,7 +185,7 @@ void RegisterForm::prepare(Opening opening, const tarvo::widgets::DataSet* row, 
             applyCategory();
             break;
         case FormStep::Disable:
-            field(step.field)->setEnabled(false);
+            input(step.field)->setEnabled(false);
             break;
         }
     }
@@ -265,14 +197,14 @@ void RegisterForm::dateChanged(const QString& name) {
     for (const NextDateRule& rule : m_table.nextDates) {
         if (rule.dateField != name)
             continue;
-        const QDate date = fieldDate(name);
-        if (date.isValid())
-            static_cast<DateEdit*>(field(rule.nextField))->setValue(date.addDays(rule.days));
+        const QDate day = date(name);
+        if (day.isValid())
+            qobject_cast<DateEdit*>(input(rule.nextField))->setValue(day.addDays(rule.days));
     }
 }
 
 void RegisterForm::pickVehicle() {
-    auto* plate = qobject_cast<QLineEdit*>(field(QStringLiteral("edtcarno")));
+    auto* plate = qobject_cast<QLineEdit*>(input(QStringLiteral("edtcarno")));
     try {
         TfrmGRefer picker(this);
         picker.TableName = QStringLiteral("tblCar");
@@ -293,7 +225,7 @@ void RegisterForm::pickVehicle() {
     }
 }
 
-bool RegisterForm::runChecks() {
+bool RegisterForm::check() {
     for (const FieldCheck& check : m_table.checks) {
         const QString text = fieldText(check.field).trimmed();
         bool failed = false;
@@ -305,20 +237,21 @@ bool RegisterForm::runChecks() {
             failed = text.isEmpty() && fieldText(check.other).contains(check.needle);
             break;
         case FieldCheck::NotLater:
-            failed = fieldDate(check.field) <= fieldDate(check.other);
+            failed = date(check.field) <= date(check.other);
             break;
         case FieldCheck::RoundsToZero:
             failed = text.isEmpty() || roundHalfEven(text.toDouble()) == 0.0;
             break;
         }
         if (failed) {
-            MessageBox::plain(this, check.message);
-            if (check.focus)
-                field(check.field)->setFocus(Qt::OtherFocusReason);
-            return false;
+            if (!check.focus) {
+                MessageBox::plain(this, check.message);
+                return false;
+            }
+            return refuse(check.field, check.message);
         }
     }
-    return true;
+    return checkBeforeSave();
 }
 
 QVariant RegisterForm::paramValue(const SaveParam& param) const {
@@ -332,8 +265,8 @@ QVariant RegisterForm::paramValue(const SaveParam& param) const {
         return day.isEmpty() ? QVariant() : QVariant(day);
     }
     case SaveParam::Date: {
-        const QDate date = fieldDate(param.field);
-        return date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant();
+        const QDate day = date(param.field);
+        return day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant();
     }
     case SaveParam::NumberText: {
         const QString number = fieldText(param.field).trimmed();
@@ -351,12 +284,6 @@ QVariant RegisterForm::paramValue(const SaveParam& param) const {
         return tarvo::ui::Clock::now();
     }
     return {};
-}
-
-void RegisterForm::SbEditClick() {
-    if (!runChecks() || !checkBeforeSave())
-        return;
-    save();
 }
 
 void RegisterForm::save() {
@@ -385,15 +312,12 @@ void RegisterForm::save() {
 }
 
 void RegisterForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    EntryDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    tarvo::screen::loadPictures(Image1, nullptr);
     QWidget* over = m_table.overMainWindow && parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = over ? over->frameGeometry() : screen()->availableGeometry();
     move(area.center() - rect().center());
-    if (QWidget* first = field(QStringLiteral("edtcarno")))
-        first->setFocus(Qt::OtherFocusReason);
 }
 
 TFm_car_wh_add::TFm_car_wh_add(QWidget* parent)

@@ -9,19 +9,14 @@
 //   if (ModalRunner::exec(form) == QDialog::Accepted) ...
 //
 // Every field's objectName is its system name (edtcarno, dtjc, numlc, ...); the buttons are SbEdit
-// (保存) and SbClose (退出). Enter moves from a one-line field to the next field, Esc leaves.
+// (保存) and SbClose (退出). Enter moves from a one-line field to the next field, Esc leaves; F4 in
+// the plate field opens the vehicle picker. Built on the entry dialog base.
 
+#include "core/screen/entrydialog.h"
 #include "registers/formsteps.h"
 #include "registers/formtables.h"
 
 #include <QDate>
-#include <QDialog>
-#include <QHash>
-
-class QGridLayout;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
 namespace tarvo::widgets {
 class DataSet;
@@ -29,7 +24,7 @@ class DataSet;
 
 namespace registers {
 
-class RegisterForm : public QDialog {
+class RegisterForm : public tarvo::screen::EntryDialog {
     Q_OBJECT
 public:
     RegisterForm(Register kind, QWidget* parent);
@@ -48,46 +43,33 @@ public:
     void prepare(Opening opening, const tarvo::widgets::DataSet* row = nullptr, const QString& plate = {},
                  const QString& category = {});
 
-    // A field by its system name (nullptr when the form has none).
-    QWidget* field(const QString& name) const;
+    // A field by its system name, those of the table and those a form adds (nullptr when none).
+    QWidget* input(const QString& name) const;
     // The field's text as the checks and the parameters see it: lists their chosen entry, dates
-    // yyyy-MM-dd or empty, numbers as shown.
+    // yyyy-MM-dd or empty, numbers as shown, texts as typed (not trimmed).
     QString fieldText(const QString& name) const;
-    QDate fieldDate(const QString& name) const;
-    // The caption label of a field of the table.
-    QLabel* labelOf(const QString& name) const { return m_labels.value(name); }
 
-    QLabel* Image1;
-    QPushButton* SbEdit;
-    QPushButton* SbClose;
-
-    void SbEditClick();
     void pickVehicle();
 
 protected:
+    // The checks of the table, in order; then checkBeforeSave.
+    bool check() override;
+    // The save procedure once, and what follows it.
+    void save() override;
     // Runs after the checks of the table passed; false ends the save (the insurance form's
     // duplicate check).
     virtual bool checkBeforeSave() { return true; }
     // The insurance category rule (no rule in the other forms).
     virtual void applyCategory() {}
-    // Where the insurance form adds its coverage group, below the fields.
-    QVBoxLayout* body() const { return m_body; }
-    void addField(const FormField& field, QGridLayout* grid, int& row, int& column);
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildFields();
-    bool runChecks();
     QVariant paramValue(const SaveParam& param) const;
-    void save();
     void setFieldValue(const QString& name, const QVariant& value, bool onlyPositive);
     void dateChanged(const QString& name);
 
     Register m_kind;
     const FormTable& m_table;
-    QHash<QString, QWidget*> m_fields;
-    QHash<QString, QLabel*> m_labels;
-    QVBoxLayout* m_body = nullptr;
     bool m_loading = false;
 };
 

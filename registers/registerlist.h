@@ -1,25 +1,16 @@
 #pragma once
-// The register list: one screen flow for the five registers, driven by the member's description
-// (listmembers.h). A query panel of text filters and date ranges, the toolbar 查询 刷新 新增 修改
-// 删除 导出 打印 报表设计, and the read-only grid cxGrid1 over Qry1 with its footer. Nothing is
-// queried until 查询 or 刷新; Enter in a filter field runs 查询.
-//
-// Toolbar objectNames: SbQuery, SbRefresh, SbAdd, SbEdit, SbDelete, SbExport, SbPrint, SbDesign.
+// The register list: one screen for the five registers, the list screen base driven by the
+// member's description (listmembers.h). A query panel of text filters (hint "查询：项目名称") and
+// date ranges, the tools 查询 刷新 新增 修改 删除 导出 打印 报表设计, and the read-only grid
+// cxGrid1 over Qry1 with its footer. Nothing is queried until 查询 or 刷新; Enter in a filter
+// field runs 查询; Enter on a row acts as a double click.
 
+#include "core/screen/listscreen.h"
 #include "registers/listmembers.h"
-
-#include <QWidget>
-
-class QToolButton;
-class Query;
-
-namespace tarvo::widgets {
-class DateEdit;
-}
 
 namespace registers {
 
-class RegisterList : public QWidget {
+class RegisterList : public tarvo::screen::ListScreen {
     Q_OBJECT
 public:
     RegisterList(Register kind, QWidget* parent);
@@ -27,41 +18,21 @@ public:
 
     const ListMember& member() const { return m_member; }
 
-    Query* Qry1;
-    tarvo::widgets::DataGrid* cxGrid1;
-    QToolButton* SbQuery;
-    QToolButton* SbRefresh;
-    QToolButton* SbAdd;
-    QToolButton* SbEdit;
-    QToolButton* SbDelete;
-    QToolButton* SbExport;
-    QToolButton* SbPrint;
-    QToolButton* SbDesign;
+    Query* const Qry1;
+    tarvo::widgets::DataGrid* const cxGrid1;
 
-    // The statement of 查询 (or of today's entries) built from the query panel as it stands.
-    QString statement(bool today) const;
-    // The text of the statement run last (empty before the first).
-    QString lastStatement() const { return m_last; }
+    // The statement of today's entries over the query panel as it stands.
+    QString todayStatement() const;
 
-    void SbQueryClick();
-    void SbAddClick();
-    void SbEditClick();
-    void SbDeleteClick();
-    void SbExportClick();
-    // action 1: print preview (打印); 2: report designer (报表设计).
-    void PrintReport(int action);
-    void cxGrid1DblClick();
+protected:
+    void addRecord() override;
+    void editRecord() override;
+    bool deleteRow() override;
+    void rowActivated() override;
+    void printReport(const QString& templateFile, int actionCode) override;
 
 private:
-    void buildPanel();
-    void buildToolBar();
-    void run(const QString& sql);
-    QString text(const QString& field) const;
-    tarvo::widgets::DateEdit* date(const QString& field) const;
-
     const ListMember& m_member;
-    QWidget* m_panel = nullptr;
-    QString m_last;
 };
 
 // The system's classes of the five lists.

@@ -1,7 +1,8 @@
 // The five register lists on a large fleet: for each list, 查询 with no filter and with a plate
 // filter, timed as the user gets it (the list's statement through DM into Qry1, the grid and its
 // footer brought up to date), against stepping the same translated statement with the raw sqlite3
-// API (touching every cell). Prints the best of the rounds for each, their ratio and the rows.
+// API (touching every cell). Prints the best of the rounds for each, their ratio and the rows, and
+// for the breakdown the time of the bare DM->OpenQuery of the statement.
 // Exits with 1 when a list takes more than 1.3 times the raw stepping.
 
 #include "bench/common/fleet.h"
@@ -112,15 +113,16 @@ int main(int argc, char** argv) {
         DM->OpenConnection(QStringLiteral("(local)"), kDatabase + QString::number(vehicles),
                            QStringLiteral("bench"));
         sqlite3* raw = db::sqliteHandle(DM->adoCon());
-        out << "member          filter        rows     raw ms    list ms   ratio\n";
+        out << "member          filter        rows     raw ms  query ms   list ms   ratio\n";
         for (const registers::Register kind : registers::allRegisters()) {
             std::unique_ptr<registers::RegisterList> list(registers::createRegisterList(kind));
             auto* plateField = list->findChild<QLineEdit*>(QStringLiteral("edtcarno"));
             for (const QString& filter : {QString(), plate}) {
                 plateField->setText(filter);
-                list->SbQuery->click(); // warms the page cache
+                list->toolButton(tarvo::screen::Tool::Query)->click(); // warms the page cache
                 const QString translated = tsql::translateForSqlite(list->lastStatement()).sql;
                 qint64 bestRaw = std::numeric_limits<qint64>::max();
+                qint64 bestQuery = std::numeric_limits<qint64>::max();
                 qint64 bestList = std::numeric_limits<qint64>::max();
                 qint64 rows = 0;
                 QElapsedTimer t;
@@ -128,8 +130,14 @@ int main(int argc, char** argv) {
                     t.start();
                     rows = rawPass(raw, translated);
                     bestRaw = std::min(bestRaw, t.nsecsElapsed());
+                    {
+                        Query bare; // the same statement without the screen, for the breakdown
+                        t.start();
+                        DM->OpenQuery(list->lastStatement(), bare);
+                        bestQuery = std::min(bestQuery, t.nsecsElapsed());
+                    }
                     t.start();
-                    list->SbQuery->click();
+                    list->toolButton(tarvo::screen::Tool::Query)->click();
                     bestList = std::min(bestList, t.nsecsElapsed());
                 }
                 if (list->Qry1->rowCount() != rows)
@@ -141,8 +149,8 @@ int main(int argc, char** argv) {
                 ok = ok && ratio <= 1.3;
                 out << qSetFieldWidth(16) << Qt::left << list->member().className
                     << (filter.isEmpty() ? QStringLiteral("none") : QStringLiteral("plate"))
-                    << qSetFieldWidth(9) << Qt::right << rows << bestRaw / 1e6 << bestList / 1e6 << ratio
-                    << qSetFieldWidth(0) << "\n";
+                    << qSetFieldWidth(9) << Qt::right << rows << bestRaw / 1e6 << bestQuery / 1e6
+                    << bestList / 1e6 << ratio << qSetFieldWidth(0) << "\n";
             }
         }
         out << "target: list time <= 1.3 x raw stepping\n" << (ok ? "OK" : "TARGET MISSED") << Qt::endl;

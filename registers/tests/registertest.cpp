@@ -1,19 +1,14 @@
 #include "registertest.h"
 
-#include "platform/text/error.h"
 #include "platform/widgets/dateedit.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
-RegisterTest::RegisterTest()
-    : m_fixture(CoreFixture::Database{QStringLiteral("sa-test"), 0}) {
-    m_fixture.connectDM();
+RegisterTest::RegisterTest() {
     CurrentUserName = QStringLiteral("张三");
     exec("INSERT INTO tblcar (dano,carno,dwname,cz,htele,yyno,whdt,hddt,nsdt,jqxdt) VALUES "
          "('A001','湘A12345','长沙运输公司','王伟','13800000001','YY001','2024-01-10','2024-02-01','2024-03-"
@@ -26,41 +21,9 @@ RegisterTest::RegisterTest()
     DM->clearStatementLog();
 }
 
-void RegisterTest::exec(const QString& sql, const QVariantList& params) {
-    try {
-        DM->ExecuteSql(sql, params);
-    } catch (const tarvo::Error& e) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("statement failed: ") + sql + QStringLiteral(": ") + e.message()),
-            __FILE__, __LINE__);
-    }
-}
-
-QStringList RegisterTest::rows(const QString& sql) {
-    Query q;
-    DM->OpenQuery(sql, q);
-    if (!q.isOpen())
-        return {QStringLiteral("<failed>")};
-    QStringList out;
-    for (int r = 0; r < q.rowCount(); ++r) {
-        QStringList fields;
-        for (int f = 0; f < q.fieldCount(); ++f)
-            fields << q.value(r, f).toString();
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-QStringList RegisterTest::logged(const QString& prefix) {
-    QStringList out;
-    for (const QString& sql : DM->statementLog())
-        if (sql.startsWith(prefix))
-            out << sql;
-    return out;
-}
-
 QStringList RegisterTest::listStatements() {
-    return logged(QStringLiteral("select a.")) + logged(QStringLiteral("select  a."));
+    return tarvo::test::loggedStartingWith(QStringLiteral("select a.")) +
+           tarvo::test::loggedStartingWith(QStringLiteral("select  a."));
 }
 
 QWidget* child(QWidget* w, const QString& name) {
@@ -79,20 +42,10 @@ void typeInto(QWidget* w, const QString& name, const QString& text) {
         edit->selectAll();
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
         memo->selectAll();
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
-        return;
-    }
-    // Latin letters come as key presses, Chinese characters as the input method commits them.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(field, QString(c));
-        } else if (field->testAttribute(Qt::WA_InputMethodEnabled)) {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(field, &commit);
-        }
-    }
+    else
+        tarvo::test::typeText(field, text);
 }
 
 void setDate(QWidget* w, const QString& name, const QDate& date) {

@@ -171,11 +171,11 @@ void TestRegisterForms::checkOrder() {
         QVERIFY(form->isVisible());
         act(form.get(), part[2]);
     }
-    QCOMPARE(RegisterTest::logged("exec " + procedure), QStringList());
+    QCOMPARE(tarvo::test::loggedStartingWith("exec " + procedure), QStringList());
     MessageBox::clear();
     click(form.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, saved);
-    const QStringList calls = RegisterTest::logged("exec " + procedure);
+    const QStringList calls = tarvo::test::loggedStartingWith("exec " + procedure);
     QCOMPARE(calls.size(), 1);
     if (!call.isEmpty())
         QCOMPARE(calls.first(), call);
@@ -216,7 +216,7 @@ void TestRegisterForms::nextDate() {
     field->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(field, up ? Qt::Key_Up : Qt::Key_Down); // as the user does with the day selected
     QCOMPARE(field->value(), date);
-    QCOMPARE(form->fieldDate(nextField), next);
+    QCOMPARE(form->date(nextField), next);
 }
 
 void TestRegisterForms::changeLoadsStoredValues_data() {
@@ -258,7 +258,7 @@ void TestRegisterForms::changeLoadsStoredValues() {
     QFETCH(Register, kind);
     QFETCH(QString, insert);
     QFETCH(QStringList, shown);
-    RegisterTest::exec(insert);
+    TestProgram::exec(insert);
     auto list = std::unique_ptr<registers::RegisterList>(registers::createRegisterList(kind));
     click(list.get(), "SbQuery");
     auto form = openForm(kind, Opening::Change, list->Qry1);
@@ -296,7 +296,7 @@ void TestRegisterForms::plateTyping() {
 }
 
 void TestRegisterForms::pickerEmptyTableClearsPlate() {
-    RegisterTest::exec("DELETE FROM tblcar");
+    TestProgram::exec("DELETE FROM tblcar");
     auto form = openForm(Register::Review, Opening::NewForVehicle);
     typeInto(form.get(), "edtcarno", "湘A12345");
     ModalRunner::enqueue("TfrmGRefer", [](QDialog& picker) { picker.accept(); });
@@ -307,27 +307,27 @@ void TestRegisterForms::pickerEmptyTableClearsPlate() {
 // Another workstation deleted the row being changed: the review save reports " 数据保存失败" and
 // the form stays open with what was entered.
 void TestRegisterForms::reviewSaveOfVanishedRow() {
-    RegisterTest::exec(
+    TestProgram::exec(
         "INSERT INTO tblcar_ns (autoid,carno,dtns,dtdq) VALUES (5,'湘A12345','2024-09-30','2025-09-30')");
     auto list = std::unique_ptr<registers::RegisterList>(registers::createRegisterList(Register::Review));
     click(list.get(), "SbQuery");
     auto form = openForm(Register::Review, Opening::Change, list->Qry1);
     QCOMPARE(form->windowTitle(), QStringLiteral("年审信息修改"));
-    RegisterTest::exec("DELETE FROM tblcar_ns");
+    TestProgram::exec("DELETE FROM tblcar_ns");
     typeInto(form.get(), "edtjbr", "赵六");
     click(form.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral(" 数据保存失败"));
     QVERIFY(form->isVisible());
     QCOMPARE(form->fieldText("edtjbr"), QStringLiteral("赵六"));
-    QCOMPARE(RegisterTest::rows("select count(*) from tblcar_ns"), QStringList{"0"});
+    QCOMPARE(TestProgram::rows("select count(*) from tblcar_ns"), QStringList{"0"});
 
     // The rating form shows the database's refusal and closes with OK.
-    RegisterTest::exec("INSERT INTO tblcar_pd (autoid,carno,pddt,dtnext,dj,pddw) VALUES "
-                       "(6,'湘A12345','2024-01-01','2025-01-01','一级','省评定中心')");
+    TestProgram::exec("INSERT INTO tblcar_pd (autoid,carno,pddt,dtnext,dj,pddw) VALUES "
+                      "(6,'湘A12345','2024-01-01','2025-01-01','一级','省评定中心')");
     auto ratings = std::unique_ptr<registers::RegisterList>(registers::createRegisterList(Register::Rating));
     click(ratings.get(), "SbQuery");
     auto rating = openForm(Register::Rating, Opening::Change, ratings->Qry1);
-    RegisterTest::exec("DELETE FROM tblcar_pd");
+    TestProgram::exec("DELETE FROM tblcar_pd");
     MessageBox::clear();
     click(rating.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
@@ -349,7 +349,7 @@ void TestRegisterForms::keyboardOnly() {
     QTest::keyClicks(QApplication::focusWidget(), "2024");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), child(form.get(), "edtjbr"));
-    QVERIFY(form->fieldDate("dtdq").isValid());
+    QVERIFY(form->date("dtdq").isValid());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), child(form.get(), "dtdq"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -359,7 +359,7 @@ void TestRegisterForms::keyboardOnly() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral(" 数据保存成功"));
     QCOMPARE(form->result(), int(QDialog::Accepted));
-    QCOMPARE(RegisterTest::rows("select carno,je from tblcar_ns"), QStringList{"湘A12345|300"});
+    QCOMPARE(TestProgram::rows("select carno,je from tblcar_ns"), QStringList{"湘A12345|300"});
 
     // F4 in the plate field opens the vehicle picker, also where typing is ignored.
     auto other = openForm(Register::Accident);

@@ -115,9 +115,9 @@ void TestRegisterInsurance::premiumTotal() {
     typeInto(form.get(), "edtcsinfo", "含玻璃");
     click(form.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral(" 数据保存成功"));
-    QCOMPARE(RegisterTest::rows("select bxje,csbf,csbe,csinfo,szbf,blbf,mpbf,ccs,bxlb from tblcar_bx"),
+    QCOMPARE(TestProgram::rows("select bxje,csbf,csbe,csinfo,szbf,blbf,mpbf,ccs,bxlb from tblcar_bx"),
              QStringList{"1500.5|1000|12345|含玻璃|500|0.5|0|0|商业险"});
-    QCOMPARE(RegisterTest::rows(
+    QCOMPARE(TestProgram::rows(
                  "select convert(char(10),syxdt,120),syxno,syxje from tblcar where carno='湘A12345'"),
              QStringList{"2025-05-10|SY-1|1500.5"});
 }
@@ -136,14 +136,14 @@ void TestRegisterInsurance::hiddenFieldsKeepTheirValues() {
     QVERIFY(!visible(form.get(), "numccs"));
     click(form.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral(" 数据保存成功"));
-    QCOMPARE(RegisterTest::rows("select bxlb,bxje,ccs,dqbf from tblcar_bx"), QStringList{"承运险|640|88|80"});
+    QCOMPARE(TestProgram::rows("select bxlb,bxje,ccs,dqbf from tblcar_bx"), QStringList{"承运险|640|88|80"});
 }
 
 // A new policy number already recorded is refused after the other checks; changing a recorded
 // policy never runs that check, its number cannot be edited, and the save overwrites it.
 void TestRegisterInsurance::duplicateNumber() {
-    RegisterTest::exec("INSERT INTO tblcar_bx (carno,bdno,bxlb,bxgs,bxje,dtbx,dtdq,jbr) VALUES "
-                       "('湘A12345','JQ-1','交强险','众诚保险',950,'2024-01-01','2025-01-01','王五')");
+    TestProgram::exec("INSERT INTO tblcar_bx (carno,bdno,bxlb,bxgs,bxje,dtbx,dtdq,jbr) VALUES "
+                      "('湘A12345','JQ-1','交强险','众诚保险',950,'2024-01-01','2025-01-01','王五')");
     auto form = openForm();
     fillPolicy(form.get(), " JQ-1 ");
     choose(form.get(), "edtlb", "交强险");
@@ -151,9 +151,9 @@ void TestRegisterInsurance::duplicateNumber() {
     DM->clearStatementLog();
     click(form.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("此单号已存在，请重新输入保单号"));
-    QCOMPARE(RegisterTest::logged("exec provcheck_bxno"),
+    QCOMPARE(tarvo::test::loggedStartingWith("exec provcheck_bxno"),
              QStringList{"exec provcheck_bxno @bdno=N'JQ-1', @carno=N'湘A12345'"});
-    QCOMPARE(RegisterTest::logged("exec provtblcar_bx_add"), QStringList());
+    QCOMPARE(tarvo::test::loggedStartingWith("exec provtblcar_bx_add"), QStringList());
     QVERIFY(form->isVisible());
 
     auto list = std::unique_ptr<registers::RegisterList>(registers::createRegisterList(Register::Insurance));
@@ -164,17 +164,17 @@ void TestRegisterInsurance::duplicateNumber() {
     DM->clearStatementLog();
     click(change.get(), "SbEdit");
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral(" 数据保存成功"));
-    QCOMPARE(RegisterTest::logged("exec provcheck_bxno"), QStringList());
-    QCOMPARE(RegisterTest::rows("select bdno,jbr from tblcar_bx"), QStringList{"JQ-1|赵六"});
+    QCOMPARE(tarvo::test::loggedStartingWith("exec provcheck_bxno"), QStringList());
+    QCOMPARE(TestProgram::rows("select bdno,jbr from tblcar_bx"), QStringList{"JQ-1|赵六"});
 }
 
 // A recorded 交强险 policy shows its tax, and saving untouched stores it again; a recorded 商业险
 // policy shows the stored amount, not the sum, until a premium is edited.
 void TestRegisterInsurance::changeShowsStoredPolicy() {
-    RegisterTest::exec("INSERT INTO tblcar_bx (autoid,carno,bdno,bxlb,bxgs,bxje,ccs,dtbx,dtdq) VALUES "
-                       "(1,'湘A12345','JQ-1','交强险','众诚保险',950,120,'2024-01-01','2024-12-20'),"
-                       "(2,'湘A12345','SY-1','商业险','众诚保险',999,0,'2024-01-01','2024-12-20')");
-    RegisterTest::exec("UPDATE tblcar_bx SET csbf=100,szbf=200");
+    TestProgram::exec("INSERT INTO tblcar_bx (autoid,carno,bdno,bxlb,bxgs,bxje,ccs,dtbx,dtdq) VALUES "
+                      "(1,'湘A12345','JQ-1','交强险','众诚保险',950,120,'2024-01-01','2024-12-20'),"
+                      "(2,'湘A12345','SY-1','商业险','众诚保险',999,0,'2024-01-01','2024-12-20')");
+    TestProgram::exec("UPDATE tblcar_bx SET csbf=100,szbf=200");
     auto list = std::unique_ptr<registers::RegisterList>(registers::createRegisterList(Register::Insurance));
     click(list.get(), "SbQuery");
     QVERIFY(list->Qry1->locate("bdno", "JQ-1"));
@@ -183,7 +183,7 @@ void TestRegisterInsurance::changeShowsStoredPolicy() {
     QCOMPARE(compulsory->fieldText("numccs"), QStringLiteral("120"));
     QCOMPARE(compulsory->fieldText("dtdq"), QStringLiteral("2024-12-20"));
     click(compulsory.get(), "SbEdit");
-    QCOMPARE(RegisterTest::rows("select ccs,bxje from tblcar_bx where bdno='JQ-1'"), QStringList{"120|950"});
+    QCOMPARE(TestProgram::rows("select ccs,bxje from tblcar_bx where bdno='JQ-1'"), QStringList{"120|950"});
 
     QVERIFY(list->Qry1->locate("bdno", "SY-1"));
     auto commercial = openForm(Opening::Change, list->Qry1);
@@ -231,7 +231,7 @@ void TestRegisterInsurance::reminderOpeners() {
         auto& f = static_cast<registers::RegisterForm&>(d);
         plate = f.fieldText("edtcarno");
         chosen = f.fieldText("edtlb");
-        tax = f.field("numccs") && f.field("numccs")->isVisibleTo(&f);
+        tax = f.input("numccs") && f.input("numccs")->isVisibleTo(&f);
         recordId = f.RecordId;
         d.reject();
     });

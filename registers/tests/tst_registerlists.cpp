@@ -166,7 +166,7 @@ void TestRegisterLists::statements() {
     fillPanel(list.get());
     DM->clearStatementLog();
     click(list.get(), "SbQuery");
-    click(list.get(), "SbRefresh");
+    click(list.get(), "Sbrefresh");
     QCOMPARE(RegisterTest::listStatements(), QStringList({query, query}));
     QVERIFY2(list->Qry1->isOpen(), "the statement runs");
 
@@ -263,7 +263,7 @@ void TestRegisterLists::deletion() {
     auto list = openList(kind);
     click(list.get(), "SbDelete"); // nothing queried yet: nothing happens
     QCOMPARE(MessageBox::shown().size(), 0);
-    RegisterTest::exec(insert);
+    TestProgram::exec(insert);
     click(list.get(), "SbQuery");
     QCOMPARE(list->Qry1->rowCount(), 1);
 
@@ -290,7 +290,7 @@ void TestRegisterLists::deletion() {
 // leave it to the error report. Either way neither the success message nor the refresh follows.
 void TestRegisterLists::maintenanceDeleteFailureIsShown() {
     auto list = openList(Register::Maintenance);
-    RegisterTest::exec("INSERT INTO tblcar_wh (autoid,carno,whdt) VALUES (3,'湘A12345','2024-05-01')");
+    TestProgram::exec("INSERT INTO tblcar_wh (autoid,carno,whdt) VALUES (3,'湘A12345','2024-05-01')");
     click(list.get(), "SbQuery");
     DM->adoCon().close();
     MessageBox::setNextAnswer(MessageBox::Ok);
@@ -304,7 +304,7 @@ void TestRegisterLists::maintenanceDeleteFailureIsShown() {
 
 void TestRegisterLists::otherDeleteFailuresReachTheErrorReport() {
     auto rating = openList(Register::Rating);
-    RegisterTest::exec("INSERT INTO tblcar_pd (autoid,carno,pddt) VALUES (3,'湘A12345','2024-05-01')");
+    TestProgram::exec("INSERT INTO tblcar_pd (autoid,carno,pddt) VALUES (3,'湘A12345','2024-05-01')");
     click(rating.get(), "SbQuery");
     DM->adoCon().close();
     MessageBox::clear();
@@ -333,7 +333,7 @@ void TestRegisterLists::refreshAfterChange() {
     QFETCH(bool, afterCancel);
     auto list = openList(kind);
     const QString table = registers::listMember(kind).table;
-    RegisterTest::exec("INSERT INTO " + table + " (carno) VALUES ('湘A12345')");
+    TestProgram::exec("INSERT INTO " + table + " (carno) VALUES ('湘A12345')");
     click(list.get(), "SbQuery");
     DM->clearStatementLog();
     ModalRunner::enqueue([](QDialog& form) { form.reject(); });
@@ -361,7 +361,7 @@ void TestRegisterLists::doubleClick() {
     QFETCH(bool, opensForm);
     QFETCH(int, queries);
     auto list = openList(kind);
-    RegisterTest::exec("INSERT INTO " + registers::listMember(kind).table + " (carno) VALUES ('湘A12345')");
+    TestProgram::exec("INSERT INTO " + registers::listMember(kind).table + " (carno) VALUES ('湘A12345')");
     click(list.get(), "SbQuery");
     DM->clearStatementLog();
     if (opensForm)
@@ -390,10 +390,10 @@ void TestRegisterLists::printWithTheMemberTemplate() {
     QFETCH(Register, kind);
     QFETCH(QString, file);
     auto list = openList(kind);
-    click(list.get(), "SbPrint");
-    RegisterTest::exec("INSERT INTO " + registers::listMember(kind).table + " (carno) VALUES ('湘A12345')");
+    click(list.get(), "Sbprint");
+    TestProgram::exec("INSERT INTO " + registers::listMember(kind).table + " (carno) VALUES ('湘A12345')");
     click(list.get(), "SbQuery");
-    click(list.get(), "SbPrint");
+    click(list.get(), "Sbprint");
     click(list.get(), "SbDesign");
     QCOMPARE(ModalRunner::executed(), QStringList());
 
@@ -401,7 +401,7 @@ void TestRegisterLists::printWithTheMemberTemplate() {
     QVERIFY(QFile::copy(qEnvironmentVariable("TARVO_SOURCE_DIR") + "/rpt/" + file,
                         program->folder() + "/rpt/" + file));
     ModalRunner::enqueue("PreviewWindow", [](QDialog& d) { d.reject(); });
-    click(list.get(), "SbPrint");
+    click(list.get(), "Sbprint");
     ModalRunner::enqueue([](QDialog& d) { d.reject(); });
     click(list.get(), "SbDesign");
     QCOMPARE(ModalRunner::executed().size(), 2);
@@ -412,11 +412,11 @@ void TestRegisterLists::printWithTheMemberTemplate() {
 
 // Row counts and sums with their formats.
 void TestRegisterLists::footers() {
-    RegisterTest::exec(
+    TestProgram::exec(
         "INSERT INTO tblcar_bx (carno,bdno,bxje,csbf,szbf) VALUES ('湘A12345','P1',1500.5,1000,500.5),"
         "('湘B00001','P2',300,0,0)");
-    RegisterTest::exec("INSERT INTO tblcar_ns (carno,je) VALUES ('湘A12345',300),('湘B00001',150.25)");
-    RegisterTest::exec("INSERT INTO tblcar_sg (carno,jjss) VALUES ('湘A12345',2000),('湘B00001',500)");
+    TestProgram::exec("INSERT INTO tblcar_ns (carno,je) VALUES ('湘A12345',300),('湘B00001',150.25)");
+    TestProgram::exec("INSERT INTO tblcar_sg (carno,jjss) VALUES ('湘A12345',2000),('湘B00001',500)");
     auto insurance = openList(Register::Insurance);
     click(insurance.get(), "SbQuery");
     QCOMPARE(insurance->cxGrid1->footerText("carno"), QStringLiteral("条目数：2条"));
@@ -438,8 +438,8 @@ void TestRegisterLists::footers() {
 // register's own plate.
 void TestRegisterLists::vehicleJoin() {
     for (const Register kind : registers::allRegisters())
-        RegisterTest::exec("INSERT INTO " + registers::listMember(kind).table +
-                           " (carno) VALUES ('粤Z99999')");
+        TestProgram::exec("INSERT INTO " + registers::listMember(kind).table +
+                          " (carno) VALUES ('粤Z99999')");
     for (const Register kind : registers::allRegisters()) {
         auto list = openList(kind);
         click(list.get(), "SbQuery");
@@ -455,7 +455,7 @@ void TestRegisterLists::vehicleJoin() {
 // Quotes, wildcards and long text stay inside the pattern: the statement runs and finds what the
 // pattern says.
 void TestRegisterLists::hostileFilters() {
-    RegisterTest::exec("INSERT INTO tblcar_bx (carno,bdno) VALUES ('湘A12345','P''1'),('湘B00001','P_2')");
+    TestProgram::exec("INSERT INTO tblcar_bx (carno,bdno) VALUES ('湘A12345','P''1'),('湘B00001','P_2')");
     auto list = openList(Register::Insurance);
     const QList<QPair<QString, int>> cases = {{"P'1", 1}, {"'; delete from tblcar_bx --", 0},
                                               {"P_", 2},  {"%", 2},
@@ -466,7 +466,7 @@ void TestRegisterLists::hostileFilters() {
         QVERIFY2(list->Qry1->isOpen(), qPrintable(typed));
         QCOMPARE(list->Qry1->rowCount(), found);
     }
-    QCOMPARE(RegisterTest::rows("select count(*) from tblcar_bx"), QStringList{"2"});
+    QCOMPARE(TestProgram::rows("select count(*) from tblcar_bx"), QStringList{"2"});
 }
 
 QTEST_MAIN(TestRegisterLists)

@@ -132,24 +132,24 @@ void TestRegisterPaths::walk() {
     for (int c = 0; c < grid->viewColumnCount(); ++c)
         if (grid->viewColumn(c).field == field)
             QCOMPARE(grid->viewText(0, c), shown.section('=', 1));
-    QCOMPARE(RegisterTest::rows("select opertor from " + table), QStringList{"张三"});
+    QCOMPARE(TestProgram::rows("select opertor from " + table), QStringList{"张三"});
     if (!due.isEmpty())
-        QCOMPARE(RegisterTest::rows("select convert(char(10)," + due.section('=', 0, 0) +
-                                    ",120) from tblcar where carno='湘B00001'"),
+        QCOMPARE(TestProgram::rows("select convert(char(10)," + due.section('=', 0, 0) +
+                                   ",120) from tblcar where carno='湘B00001'"),
                  QStringList{due.section('=', 1)});
 
     queueForm(change);
     click(list.get(), "SbEdit");
     QCOMPARE(ModalRunner::pendingHandlers(), 0);
-    QCOMPARE(RegisterTest::rows("select " + changed.section('=', 0, 0) + " from " + table),
+    QCOMPARE(TestProgram::rows("select " + changed.section('=', 0, 0) + " from " + table),
              QStringList{changed.section('=', 1)});
     QCOMPARE(list->Qry1->rowCount(), 1);
 
     MessageBox::setNextAnswer(MessageBox::Ok);
     click(list.get(), "SbDelete");
-    QCOMPARE(RegisterTest::rows("select count(*) from " + table), QStringList{"0"});
+    QCOMPARE(TestProgram::rows("select count(*) from " + table), QStringList{"0"});
     QCOMPARE(list->Qry1->rowCount(), 0);
-    QCOMPARE(RegisterTest::rows("select count(*) from tblcar"), QStringList{"2"});
+    QCOMPARE(TestProgram::rows("select count(*) from tblcar"), QStringList{"2"});
 }
 
 QTEST_MAIN(TestRegisterPaths)
