@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,8 +58,8 @@ TFrBaseDataAdd::TFrBaseDataAdd(QWidget* parent)
     buttons->addWidget(SbClose);
     outer->addWidget(m_strip);
 
-    connect(SbSave, &QToolButton::clicked, this,
-            [this] { tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [this] { SbSaveClick(); }); });
+    tarvo::ui::connectAction(SbSave, &QToolButton::clicked, this, &TFrBaseDataAdd::SbSaveClick,
+                             tarvo::ui::OnError::OwnText);
     connect(SbClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(EZDName, &QLineEdit::returnPressed, SbSave, &QToolButton::click);
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
@@ -136,6 +137,7 @@ TFmdatabase::TFmdatabase(QWidget* parent)
     LeftTree->setRootIsDecorated(false);
     LeftTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LeftTree->setFixedWidth(150);
+    tarvo::screen::nameForScreenReaders(LeftTree, QStringLiteral("字典类别"));
     for (const QString& caption : Categories())
         LeftTree->addTopLevelItem(new QTreeWidgetItem({caption}));
     body->addWidget(LeftTree);
@@ -144,23 +146,23 @@ TFmdatabase::TFmdatabase(QWidget* parent)
     dbgData->setObjectName(QStringLiteral("dbgData"));
     dbgData->setColumns({{QStringLiteral("名 称"), QStringLiteral("dataname"), {}, 300}});
     dbgData->setNavigatorVisible(false);
+    dbgData->view()->horizontalHeader()->setStretchLastSection(true); // the one column fills the grid
+    dbgData->view()->setAccessibleName(QStringLiteral("字典名称"));
     dbgData->setDataSet(qryData);
     body->addWidget(dbgData, 1);
     outer->addLayout(body, 1);
 
-    const auto guard = [this](void (TFmdatabase::*handler)()) {
-        return [this, handler] {
-            tarvo::ui::runAction(this, tarvo::ui::OnError::OwnText, [&] { (this->*handler)(); });
-        };
-    };
-    connect(SbQuery, &QToolButton::clicked, this, guard(&TFmdatabase::LoadCategory));
-    connect(SbRefresh, &QToolButton::clicked, this, guard(&TFmdatabase::LoadCategory));
-    connect(SbAdd, &QToolButton::clicked, this, guard(&TFmdatabase::SbAddClick));
-    connect(SbEdit, &QToolButton::clicked, this, guard(&TFmdatabase::SbEditClick));
-    connect(SbDelete, &QToolButton::clicked, this, guard(&TFmdatabase::SbDeleteClick));
+    // A failing procedure call reaches the user with the database's own text.
+    using tarvo::ui::connectAction;
+    const auto ownText = tarvo::ui::OnError::OwnText;
+    connectAction(SbQuery, &QToolButton::clicked, this, &TFmdatabase::LoadCategory, ownText);
+    connectAction(SbRefresh, &QToolButton::clicked, this, &TFmdatabase::LoadCategory, ownText);
+    connectAction(SbAdd, &QToolButton::clicked, this, &TFmdatabase::SbAddClick, ownText);
+    connectAction(SbEdit, &QToolButton::clicked, this, &TFmdatabase::SbEditClick, ownText);
+    connectAction(SbDelete, &QToolButton::clicked, this, &TFmdatabase::SbDeleteClick, ownText);
     connect(SbExit, &QToolButton::clicked, this, &QDialog::reject);
-    connect(LeftTree, &QTreeWidget::itemSelectionChanged, this, guard(&TFmdatabase::LoadCategory));
-    connect(LeftTree, &QTreeWidget::itemClicked, this, guard(&TFmdatabase::LoadCategory));
+    connectAction(LeftTree, &QTreeWidget::itemSelectionChanged, this, &TFmdatabase::LoadCategory, ownText);
+    connectAction(LeftTree, &QTreeWidget::itemClicked, this, &TFmdatabase::LoadCategory, ownText);
 
     setFixedSize(560, 400);
 }

@@ -1,6 +1,7 @@
 #include "refdata/ownerunit.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "refdata/unit.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,9 +38,9 @@ TFmdwname::TFmdwname(QWidget* parent)
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2})
         b->setAutoDefault(false);
-    top->addWidget(new QLabel(QStringLiteral("单位简拼："), this));
+    top->addWidget(tarvo::screen::makeCaptionLabel(QStringLiteral("单位简拼："), rzedtCode, this));
     top->addWidget(rzedtCode);
-    top->addWidget(new QLabel(QStringLiteral("单位名称："), this));
+    top->addWidget(tarvo::screen::makeCaptionLabel(QStringLiteral("单位名称："), rzedtName, this));
     top->addWidget(rzedtName, 1);
     top->addWidget(RzToolbarButton1);
     top->addWidget(RzBitBtn1);
@@ -59,6 +61,11 @@ TFmdwname::TFmdwname(QWidget* parent)
     connect(RzBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(rzdbgrdData, &tarvo::widgets::DataGrid::cellDoubleClicked, this, &QDialog::accept);
+    // Enter in the pinyin filter moves to the name filter, in the name filter to the list, and on
+    // a row of the list confirms it.
+    tarvo::screen::enterMovesToNextField(this, {rzedtCode});
+    connect(rzedtName, &QLineEdit::returnPressed, this, [this] { rzdbgrdData->view()->setFocus(); });
+    tarvo::screen::enterActivates(rzdbgrdData->view(), [this] { RzBitBtn1->click(); });
 
     setFixedSize(600, 400);
 }

@@ -15,7 +15,7 @@
 using tarvo::ui::MessageBox;
 
 TfrmPassword::TfrmPassword(QWidget* parent)
-    : QDialog(parent) {
+    : Form(parent) {
     setObjectName(QStringLiteral("frmPassword"));
     setWindowTitle(QStringLiteral("修改密码"));
 
@@ -26,6 +26,7 @@ TfrmPassword::TfrmPassword(QWidget* parent)
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // masked with '*' as the login
         e->setMaxLength(20);
         e->setMinimumWidth(180);
         return e;
@@ -34,9 +35,10 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     edtNewPWD = field("edtNewPWD");
     edtNewPWD2 = field("edtNewPWD2");
     form->addRow(QStringLiteral("用    户："), new QLabel(CurrentUserName, this));
-    form->addRow(QStringLiteral("原 密 码："), edtOldPWD);
-    form->addRow(QStringLiteral("新 密 码："), edtNewPWD);
-    form->addRow(QStringLiteral("确认密码："), edtNewPWD2);
+    for (auto [caption, field] : {std::pair{QStringLiteral("原 密 码："), edtOldPWD},
+                                  std::pair{QStringLiteral("新 密 码："), edtNewPWD},
+                                  std::pair{QStringLiteral("确认密码："), edtNewPWD2}})
+        form->addRow(tarvo::screen::makeCaptionLabel(caption, field, this), field);
     outer->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -46,6 +48,7 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    setEscapeButtons({btnCancel});
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -53,20 +56,16 @@ TfrmPassword::TfrmPassword(QWidget* parent)
 
     connect(edtOldPWD, &QLineEdit::returnPressed, edtNewPWD, [this] { edtNewPWD->setFocus(); });
     connect(edtNewPWD, &QLineEdit::returnPressed, edtNewPWD2, [this] { edtNewPWD2->setFocus(); });
-    connect(edtNewPWD2, &QLineEdit::returnPressed, this, &TfrmPassword::btnOKClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmPassword::btnOKClick);
+    tarvo::ui::connectAction(edtNewPWD2, &QLineEdit::returnPressed, this, &TfrmPassword::btnOKClick);
+    tarvo::ui::connectAction(btnOK, &QPushButton::clicked, this, &TfrmPassword::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 }
 
 void TfrmPassword::btnOKClick() {
-    try {
-        if (change()) {
-            MessageBox::information(this, QStringLiteral("密码修改成功!"));
-            accept();
-        }
-    } catch (...) {
-        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
+    if (change()) {
+        MessageBox::information(this, QStringLiteral("密码修改成功!"));
+        accept();
     }
 }
 

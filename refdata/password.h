@@ -3,12 +3,12 @@
 // at most 20 characters each. The new password is stored encoded (DM->EncodePassword), exactly as
 // the login compares it; surrounding blanks are dropped, as the login drops them.
 
-#include <QDialog>
+#include "core/screen/form.h"
 
 class QLineEdit;
 class QPushButton;
 
-class TfrmPassword : public QDialog {
+class TfrmPassword : public tarvo::screen::Form {
     Q_OBJECT
 public:
     explicit TfrmPassword(QWidget* parent = nullptr);

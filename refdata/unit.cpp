@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -49,7 +50,7 @@ const QList<QPair<QString, QString>>& TfrmUnit::UnitTypes() {
 }
 
 TfrmUnit::TfrmUnit(QWidget* parent)
-    : QDialog(parent)
+    : Form(parent)
     , qryUnit(new Query(this)) {
     setObjectName(QStringLiteral("frmUnit"));
     setWindowTitle(QStringLiteral(" 往来单位信息"));
@@ -104,7 +105,10 @@ TfrmUnit::TfrmUnit(QWidget* parent)
         const Place& p = places[i];
         const int row = i < 9 ? i / 3 : 3 + (i - 9);
         const int column = i < 9 ? (i % 3) * 3 : 0;
-        grid->addWidget(new QLabel(QString::fromUtf8(p.caption), panel), row, column, Qt::AlignRight);
+        if (auto* line = qobject_cast<QLineEdit*>(p.field))
+            line->setMaxLength(FieldWidth(line->objectName()));
+        grid->addWidget(tarvo::screen::makeCaptionLabel(QString::fromUtf8(p.caption), p.field, panel), row,
+                        column, Qt::AlignRight);
         const int span = i < 9 ? 1 : 7;
         grid->addWidget(p.field, row, column + 1, 1, span);
         auto* mark = new QLabel(p.required ? QStringLiteral("*") : QString(), panel);
@@ -131,6 +135,7 @@ TfrmUnit::TfrmUnit(QWidget* parent)
                              {QStringLiteral("备注"), QStringLiteral("cMemo"), {}, 120}});
     rzdbgrdUnit->setNavigatorVisible(false);
     rzdbgrdUnit->setDataSet(qryUnit);
+    rzdbgrdUnit->view()->setAccessibleName(QStringLiteral("往来单位"));
     outer->addWidget(rzdbgrdUnit, 1);
 
     auto* strip = m_strip = new QWidget(this);
@@ -164,9 +169,10 @@ TfrmUnit::TfrmUnit(QWidget* parent)
     on(ToolButton9, &TfrmUnit::ToolButton9Click);
     on(ToolButton10, &TfrmUnit::ToolButton10Click);
     connect(ToolButton8, &QToolButton::clicked, this, &QDialog::reject);
-    connect(rzdbgrdUnit->view(), &QTableView::clicked, this,
-            [this] { action([this] { rzdbgrdUnitCellClick(); }); });
-    connect(rzedtUName, &QLineEdit::textChanged, this, [this] { action([this] { rzedtUNameChange(); }); });
+    setEscapeButtons({ToolButton1, ToolButton8});
+    // The panel follows the highlighted row, moved by mouse, arrow keys or a reload.
+    tarvo::ui::connectAction(qryUnit, &Query::currentRowChanged, this, &TfrmUnit::rzdbgrdUnitCellClick);
+    tarvo::ui::connectAction(rzedtUName, &QLineEdit::textChanged, this, &TfrmUnit::rzedtUNameChange);
     tarvo::screen::enterMovesToNextField(this, {rzedtUName, rzcmbUType, rzedtUContact, rzedtUPhone,
                                                 rzedtUMobile, rzedtBank, rzedtAcc, rzedtAddress, rzedtMemo});
 
@@ -176,11 +182,17 @@ TfrmUnit::TfrmUnit(QWidget* parent)
 TfrmUnit::~TfrmUnit() = default;
 
 template <typename Fn> void TfrmUnit::action(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
-    }
+    tarvo::ui::runAction(this, tarvo::ui::OnError::OtherError, std::forward<Fn>(fn));
+}
+
+int TfrmUnit::FieldWidth(const QString& objectName) {
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("rzedtUCode"), 10},    {QStringLiteral("rzedtUName"), 50},
+        {QStringLiteral("rzedtUPYCode"), 50},  {QStringLiteral("rzedtUContact"), 20},
+        {QStringLiteral("rzedtUPhone"), 30},   {QStringLiteral("rzedtUMobile"), 20},
+        {QStringLiteral("rzedtBank"), 50},     {QStringLiteral("rzedtAcc"), 30},
+        {QStringLiteral("rzedtAddress"), 100}, {QStringLiteral("rzedtMemo"), 100}};
+    return widths.value(objectName, 50);
 }
 
 void TfrmUnit::showEvent(QShowEvent* event) {
@@ -204,18 +216,24 @@ void TfrmUnit::FormShow() {
 }
 
 void TfrmUnit::clearEntry(bool writable) {
-    for (QLineEdit* e : textFields()) {
+    for (QLineEdit* e : textFields())
         e->clear();
-        e->setReadOnly(!writable);
-    }
     rzcmbUType->clearSelection();
+    setWritable(writable);
+}
+
+// Fields writable while adding or changing, read-only while browsing. While editing the grid is
+// disabled, so its highlighted row stays the unit of the panel.
+void TfrmUnit::setWritable(bool writable) {
+    for (QLineEdit* e : textFields())
+        if (e->isEnabled())
+            tarvo::screen::setReadOnlyLook(e, !writable);
     rzcmbUType->setEnabled(writable);
+    rzdbgrdUnit->setEnabled(!writable);
 }
 
 void TfrmUnit::setEditing(bool editing) {
-    for (QLineEdit* e : textFields())
-        e->setReadOnly(!editing);
-    rzcmbUType->setEnabled(editing);
+    setWritable(editing);
     SetToolButtons(this, !editing);
 }
 
@@ -277,6 +295,7 @@ void TfrmUnit::rzedtUNameChange() {
 void TfrmUnit::backToBrowse() {
     SetToolButtons(this, true);
     m_mode = Browse;
+    setWritable(false);
 }
 
 // The numeric maximum of the stored codes plus one, at least four digits ("0001" when empty).
@@ -399,7 +418,7 @@ void TfrmUnit::ToolButton6Click() {
         notice(this, QStringLiteral("当前无数据,不能删除!"));
         return;
     }
-    const QString code = rzedtUCode->text().trimmed();
+    const QString code = qryUnit->fieldText(QStringLiteral("cCode"), true); // the highlighted unit
     for (const char* table : {"tJYB", "tGFB", "tWXB", "tBYB", "tNJB", "tBXB"}) {
         const QString status = CheckInUse(QLatin1String(table), QStringLiteral("cDWBH"), code);
         if (status != QStringLiteral("正常")) {

@@ -4,7 +4,7 @@
 // deletes them; its "查询" opens TfrmBaseFilter, whose condition stays in force for the rest of the
 // run (also when the screen is opened again) until "刷新" or the next "查询".
 
-#include <QDialog>
+#include "core/screen/form.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,10 @@ class DataGrid;
 class PickList;
 } // namespace tarvo::widgets
 
-class TfrmUnit : public QDialog {
+// The entry panel follows the list's highlighted row in browse mode, by mouse or keyboard, so
+// 编辑 and 删除 act on the unit the user sees highlighted. Esc acts as 放弃 while editing and as 退出
+// while browsing.
+class TfrmUnit : public tarvo::screen::Form {
     Q_OBJECT
 public:
     enum Mode { Browse, Adding, Changing };
@@ -66,12 +69,16 @@ public:
     // Shows the list's current row in the entry panel (browse mode, list not empty).
     void rzdbgrdUnitCellClick();
 
+    // Characters each entry field takes (the width of its column).
+    static int FieldWidth(const QString& objectName);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QList<QLineEdit*> textFields() const;
     void setEditing(bool editing);
+    void setWritable(bool writable);
     void clearEntry(bool writable);
     void reload();
     void showRow();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ namespace {
 
 const QString kOpenFailed = QStringLiteral("打开用户表失败!");
 const QString kNoAccount = QStringLiteral("-999");
+constexpr int kCodeWidth = 20; // cUCode
+constexpr int kNameWidth = 30; // cUName, cPYCode
 
 void notice(QWidget* parent, const QString& text) {
     MessageBox::information(parent, text);
@@ -30,7 +33,7 @@ void notice(QWidget* parent, const QString& text) {
 } // namespace
 
 TfrmUser::TfrmUser(QWidget* parent)
-    : QDialog(parent) {
+    : Form(parent) {
     setObjectName(QStringLiteral("frmUser"));
     setWindowTitle(QStringLiteral(" 用户管理"));
 
@@ -50,8 +53,11 @@ TfrmUser::TfrmUser(QWidget* parent)
     edtLocate = new QLineEdit(grpQuery);
     edtLocate->setObjectName(QStringLiteral("edtLocate"));
     edtLocate->setPlaceholderText(QStringLiteral("姓名"));
+    edtLocate->setMaxLength(kNameWidth);
+    tarvo::screen::nameForScreenReaders(edtLocate, QStringLiteral("用户查询"));
     rzlstCard = new QListWidget(grpQuery);
     rzlstCard->setObjectName(QStringLiteral("rzlstCard"));
+    tarvo::screen::nameForScreenReaders(rzlstCard, QStringLiteral("用户列表"));
     left->addWidget(edtLocate);
     left->addWidget(rzlstCard, 1);
     body->addWidget(grpQuery);
@@ -68,6 +74,9 @@ TfrmUser::TfrmUser(QWidget* parent)
     rzedtName = edit("rzedtName");
     rzedtPYCode = edit("rzedtPYCode");
     rzedtPYCode->setEnabled(false);
+    rzedtCode->setMaxLength(kCodeWidth);
+    rzedtName->setMaxLength(kNameWidth);
+    rzedtPYCode->setMaxLength(kNameWidth);
     rzchkUsed = new QCheckBox(QStringLiteral("是否有效"), detail);
     rzchkUsed->setObjectName(QStringLiteral("rzchkUsed"));
     const auto marked = [detail](QLineEdit* field) {
@@ -78,9 +87,12 @@ TfrmUser::TfrmUser(QWidget* parent)
         row->addWidget(mark);
         return row;
     };
-    form->addRow(QStringLiteral("登录账号："), marked(rzedtCode));
-    form->addRow(QStringLiteral("用户姓名："), marked(rzedtName));
-    form->addRow(QStringLiteral("拼音简码："), marked(rzedtPYCode));
+    const auto caption = [detail](const QString& text, QWidget* field) {
+        return tarvo::screen::makeCaptionLabel(text, field, detail);
+    };
+    form->addRow(caption(QStringLiteral("登录账号："), rzedtCode), marked(rzedtCode));
+    form->addRow(caption(QStringLiteral("用户姓名："), rzedtName), marked(rzedtName));
+    form->addRow(caption(QStringLiteral("拼音简码："), rzedtPYCode), marked(rzedtPYCode));
     form->addRow(QString(), rzchkUsed);
     body->addWidget(detail, 1);
     outer->addLayout(body, 1);
@@ -108,9 +120,12 @@ TfrmUser::TfrmUser(QWidget* parent)
     on(ToolButton2, &TfrmUser::ToolButton2Click);
     on(ToolButton1, &TfrmUser::ToolButton1Click);
     connect(ToolButton8, &QToolButton::clicked, this, &QDialog::reject);
-    connect(rzlstCard, &QListWidget::itemClicked, this, [this] { action([this] { rzlstCardClick(); }); });
-    connect(edtLocate, &QLineEdit::returnPressed, this, [this] { action([this] { edtLocateEnter(); }); });
-    connect(rzedtName, &QLineEdit::textChanged, this, [this] { action([this] { rzedtNameChange(); }); });
+    setEscapeButtons({ToolButton1, ToolButton8});
+    // The detail follows the highlighted entry, moved by mouse or arrow keys.
+    tarvo::ui::connectAction(rzlstCard, &QListWidget::currentRowChanged, this, &TfrmUser::rzlstCardClick);
+    tarvo::ui::connectAction(edtLocate, &QLineEdit::returnPressed, this, &TfrmUser::edtLocateEnter);
+    tarvo::ui::connectAction(rzedtName, &QLineEdit::textChanged, this, &TfrmUser::rzedtNameChange);
+    tarvo::screen::enterMovesToNextField(this, {rzedtCode, rzedtName});
 
     setFixedSize(520, 380);
 }
@@ -118,11 +133,7 @@ TfrmUser::TfrmUser(QWidget* parent)
 TfrmUser::~TfrmUser() = default;
 
 template <typename Fn> void TfrmUser::action(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-        tarvo::ui::reportError(std::current_exception(), this, tarvo::ui::OnError::OtherError);
-    }
+    tarvo::ui::runAction(this, tarvo::ui::OnError::OtherError, std::forward<Fn>(fn));
 }
 
 void TfrmUser::showEvent(QShowEvent* event) {
@@ -147,6 +158,7 @@ bool TfrmUser::loadList(const QString& sql) {
         notice(this, kOpenFailed);
         return false;
     }
+    const QSignalBlocker quiet(rzlstCard); // filling the list is no move of the user
     rzlstCard->clear();
     for (q.first(); !q.eof(); q.next()) {
         auto* item = new QListWidgetItem(q.fieldText(QStringLiteral("cUName")), rzlstCard);
@@ -173,6 +185,7 @@ void TfrmUser::showDetail() {
     if (!code.trimmed().isEmpty()) {
         for (int i = 0; i < rzlstCard->count(); ++i) {
             if (rzlstCard->item(i)->data(Qt::UserRole).toString() == code) {
+                const QSignalBlocker quiet(rzlstCard);
                 rzlstCard->setCurrentRow(i);
                 break;
             }
@@ -180,7 +193,7 @@ void TfrmUser::showDetail() {
     }
     for (QLineEdit* e : {rzedtCode, rzedtName, rzedtPYCode}) {
         e->clear();
-        e->setReadOnly(true);
+        tarvo::screen::setReadOnlyLook(e, true);
     }
     rzchkUsed->setChecked(false);
     rzchkUsed->setEnabled(false);
@@ -218,7 +231,10 @@ void TfrmUser::selectFirstAndShow() {
         showDetail();
         return;
     }
-    rzlstCard->setCurrentRow(0);
+    {
+        const QSignalBlocker quiet(rzlstCard);
+        rzlstCard->setCurrentRow(0);
+    }
     m_currentCode = rzlstCard->item(0)->data(Qt::UserRole).toString();
     showDetail();
 }
@@ -241,7 +257,8 @@ void TfrmUser::rzedtNameChange() {
 void TfrmUser::ToolButton4Click() {
     for (QLineEdit* e : {rzedtCode, rzedtName, rzedtPYCode}) {
         e->clear();
-        e->setReadOnly(false);
+        if (e->isEnabled())
+            tarvo::screen::setReadOnlyLook(e, false);
     }
     rzchkUsed->setChecked(true);
     rzchkUsed->setEnabled(true);
@@ -272,6 +289,8 @@ bool TfrmUser::save() {
     }
     if (existing.rowCount() > 0) {
         notice(this, QStringLiteral("对不起,该用户编号已存在!"));
+        rzedtCode->selectAll();
+        rzedtCode->setFocus();
         return false;
     }
     try {

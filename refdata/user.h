@@ -3,7 +3,7 @@
 // name, creates enabled non-administrator accounts with an empty password, and deletes an
 // account together with its role memberships (tUserRole) in one transaction.
 
-#include <QDialog>
+#include "core/screen/form.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,7 +12,9 @@ class QLineEdit;
 class QListWidget;
 class QToolButton;
 
-class TfrmUser : public QDialog {
+// The detail panel follows the highlighted account, moved by mouse or arrow keys, so 删除 deletes
+// the account the user sees selected. Esc acts as 放弃 while adding and as 退出 while browsing.
+class TfrmUser : public tarvo::screen::Form {
     Q_OBJECT
 public:
     enum Mode { Browse, Adding };

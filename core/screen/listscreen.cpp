@@ -33,33 +33,6 @@ QList<ToolSpec> standardListTools() {
             {Tool::Design, QStringLiteral("SbDesign"), QStringLiteral("报表设计")}};
 }
 
-namespace {
-
-// Enter or Return on the grid acts as a double click on the current row.
-class EnterActivates : public QObject {
-public:
-    EnterActivates(QObject* parent, std::function<void()> activate)
-        : QObject(parent)
-        , m_activate(std::move(activate)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_activate();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_activate;
-};
-
-} // namespace
-
 ListScreen::ListScreen(const ListSpec& spec, QWidget* parent)
     : Form(parent)
     , m_spec(spec)
@@ -109,12 +82,12 @@ ListScreen::ListScreen(const ListSpec& spec, QWidget* parent)
     m_grid->setNavigatorVisible(spec.navigator);
     m_grid->setDataSet(m_query);
     m_grid->view()->setAccessibleName(accessibleCaption(spec.caption));
-    m_grid->view()->installEventFilter(new EnterActivates(this, [this] {
+    enterActivates(m_grid->view(), [this] {
         tarvo::ui::runAction(this, m_spec.onError, [this] {
             if (hasRows())
                 rowActivated();
         });
-    }));
+    });
     m_body->addWidget(m_grid, 1);
     outer->addLayout(m_body, 1);
     if (spec.toolsAtBottom)

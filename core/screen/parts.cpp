@@ -51,6 +51,28 @@ protected:
     }
 };
 
+class EnterActivates : public QObject {
+public:
+    EnterActivates(QObject* parent, std::function<void()> activate)
+        : QObject(parent)
+        , m_activate(std::move(activate)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_activate();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_activate;
+};
+
 const char kFocusPolicy[] = "tarvoFocusPolicy";
 
 } // namespace
@@ -153,6 +175,10 @@ void setReadOnlyLook(QWidget* field, bool readOnly) {
                                                     : palette.window()
                                               : QApplication::palette(field).base());
     field->setPalette(palette);
+}
+
+void enterActivates(QWidget* widget, std::function<void()> action) {
+    widget->installEventFilter(new EnterActivates(widget, std::move(action)));
 }
 
 void enterMovesToNextField(QWidget* form, const QList<QWidget*>& fields) {

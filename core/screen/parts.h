@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -44,5 +46,7 @@ void setReadOnlyLook(QWidget* field, bool readOnly);
 
 // Enter or Return in any of the given widgets moves the focus to the next field that takes it.
 void enterMovesToNextField(QWidget* form, const QList<QWidget*>& fields);
+// Enter or Return in the widget runs action instead (a grid's row: as a double click does).
+void enterActivates(QWidget* widget, std::function<void()> action);
 
 } // namespace tarvo::screen
