@@ -122,11 +122,11 @@ private slots:
         QTest::newRow("existing code") << "u1"
                                        << "别人" << true << "对不起,该用户编号已存在!"
                                        << ""
-                                       << "";
+                                       << "rzedtCode";
         QTest::newRow("Admin") << "Admin"
                                << "别人" << true << "对不起,该用户编号已存在!"
                                << ""
-                               << "";
+                               << "rzedtCode";
         QTest::newRow("quoted code, enabled") << " o'k "
                                               << " 李'四 " << true << "操作成功!"
                                               << "李'四|L'S||1|0"
@@ -280,6 +280,29 @@ private slots:
             QCOMPARE(detail(screen), kEmptyDetail);
             QCOMPARE(screen.CurrentCode(), QStringLiteral("-999"));
         }
+    }
+
+    // Arrow keys move the detail with the highlight; 删除 deletes the highlighted account, and Esc
+    // while adding acts as 放弃 instead of closing the screen.
+    void keyboardMovesTheDetailAndEscCancels() {
+        addAccount("u1", "张三");
+        addAccount("u2", "王五");
+        TfrmUser screen;
+        showActive(screen);
+        screen.rzlstCard->setFocus();
+        key(screen, Qt::Key_Down);
+        QCOMPARE(screen.rzedtCode->text(), QStringLiteral("u2"));
+        click(screen, "ToolButton4");
+        type(screen, "rzedtCode", "u9");
+        key(screen, Qt::Key_Escape);
+        QVERIFY(screen.isVisible());
+        QCOMPARE(screen.mode(), TfrmUser::Browse);
+        QCOMPARE(screen.rzedtCode->text(), QStringLiteral("u2"));
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        click(screen, "ToolButton6");
+        QCOMPARE(TestProgram::rows("SELECT cUCode FROM tUser ORDER BY cUCode"), (QStringList{"Admin", "u1"}));
+        key(screen, Qt::Key_Escape);
+        QVERIFY(!screen.isVisible());
     }
 
     void failedRoleDeleteRollsBack() {

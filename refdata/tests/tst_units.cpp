@@ -260,6 +260,34 @@ private slots:
         QCOMPARE(screen.mode(), TfrmUnit::Changing);
     }
 
+    // Arrow keys move the panel with the highlight; 删除 deletes the highlighted unit; Esc while
+    // editing acts as 放弃 and closes the screen only while browsing.
+    void keyboardMovesThePanelAndEscCancels() {
+        addUnit("0001", "甲", "01");
+        addUnit("0002", "乙", "01");
+        addUnit("0003", "丙", "01");
+        TfrmUnit screen;
+        showActive(screen);
+        QCOMPARE(screen.rzedtUCode->text(), QStringLiteral("0003"));
+        screen.rzdbgrdUnit->view()->setFocus();
+        key(screen, Qt::Key_Up);
+        QCOMPARE(screen.rzedtUName->text(), QStringLiteral("乙"));
+        click(screen, "ToolButton5");
+        type(screen, "rzedtUName", "不要");
+        key(screen, Qt::Key_Escape);
+        QVERIFY(screen.isVisible());
+        QCOMPARE(screen.mode(), TfrmUnit::Browse);
+        QCOMPARE(TestProgram::rows("SELECT cName FROM tUnit WHERE cCode='0002'"), QStringList{"乙"});
+        clickRow(screen.rzdbgrdUnit, 0);
+        QCOMPARE(screen.rzedtUName->text(), QStringLiteral("甲"));
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        click(screen, "ToolButton6");
+        QCOMPARE(TestProgram::rows("SELECT cCode FROM tUnit ORDER BY cCode"), (QStringList{"0002", "0003"}));
+        QCOMPARE(screen.rzedtUName->maxLength(), 50);
+        key(screen, Qt::Key_Escape);
+        QVERIFY(!screen.isVisible());
+    }
+
     void enterMovesToTheNextField() {
         TfrmUnit screen;
         screen.show();
