@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "platform/text/paramfile.h"
 #include "platform/text/error.h"
+#include "platform/text/privatefiles.h"
 #include "platform/ui/messagebox.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 using tarvo::ui::MessageBox;
@@ -153,6 +153,11 @@ void TfrmConnectSet::RzBitBtn1Click() {
             rzedtDBName->setFocus();
             return;
         }
+        if (!IsPlainDatabaseName(rzedtDBName->text())) {
+            MessageBox::information(this, DatabaseNameMessage(rzedtDBName->text()));
+            rzedtDBName->setFocus();
+            return;
+        }
         QByteArray plain;
         if (!readTaggedFile(plain))
             plain.clear(); // a missing file or one without the tag is not reused
@@ -160,9 +165,7 @@ void TfrmConnectSet::RzBitBtn1Click() {
         plain = tarvo::SetParamValue(plain, QStringLiteral("DBName"), rzedtDBName->text().trimmed());
         plain = tarvo::SetParamValue(plain, QStringLiteral("PWD"), rzedtPWD->text().trimmed());
         tarvo::EncodeParamFile(plain);
-        QSaveFile file(sysFile());
-        if (!file.open(QIODevice::WriteOnly) || file.write(plain) != plain.size() || !file.commit())
-            throw tarvo::Error(file.errorString());
+        tarvo::writePrivateFile(sysFile(), plain);
         MessageBox::information(this, QStringLiteral("设置参数成功!"));
         accept();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "dm.h"
 
+#include "core/application.h"
 #include "platform/text/password.h"
 #include "platform/process/processes.h"
 #include "database/engine/connection.h"
@@ -36,6 +37,7 @@ TDM::TDM(QObject* parent)
     tarvo::db::initialiseDatabaseLayer();
     d->qry1.setConnection(&d->adoCon);
     d->adoCon.subscribe([this](const QString& sql) { d->log.append(sql); });
+    d->adoCon.setRestoredHandler([this] { DatabaseRestored(); });
     if (!DM)
         DM = this;
 }
@@ -89,6 +91,10 @@ void TDM::OpenConnection(const QString& server, const QString& database, const Q
 
 QString TDM::ConnectionString() const {
     return d->connectionString;
+}
+
+void TDM::CloseConnection() {
+    d->adoCon.close();
 }
 
 void TDM::OpenQuery(const QString& sql, Query& q) {
@@ -256,6 +262,66 @@ QStringList TDM::statementLog() const {
 }
 void TDM::clearStatementLog() {
     d->log.clear();
+}
+
+void TDM::DatabaseRestored() {
+    MessageBox::information(nullptr, QStringLiteral("数据库已被恢复,请重新运行程序!"));
+    TerminateApplication();
+}
+
+TADOConnection::TADOConnection()
+    : m_connection(std::make_unique<tarvo::db::Connection>()) {
+    if (DM) {
+        TDM* dm = DM;
+        m_listener = m_connection->subscribe([dm](const QString& sql) {
+            if (DM == dm)
+                dm->d->log.append(sql);
+        });
+    }
+}
+
+TADOConnection::~TADOConnection() = default;
+
+void TADOConnection::Open() {
+    static const QString prefix = QStringLiteral("Provider=SQLOLEDB.1;Password=");
+    static const QString catalog = QStringLiteral(";Persist Security Info=True;User ID=sa;Initial Catalog=");
+    static const QString source = QStringLiteral(";Data Source=");
+    const QString& s = ConnectionString;
+    const qsizetype catalogAt = s.indexOf(catalog, prefix.size());
+    const qsizetype sourceAt = catalogAt < 0 ? -1 : s.indexOf(source, catalogAt + catalog.size());
+    if (!s.startsWith(prefix) || sourceAt < 0)
+        throw tarvo::Error(QStringLiteral("连接字符串无效: %1").arg(s));
+    tarvo::db::ConnectionParams params;
+    params.password = s.mid(prefix.size(), catalogAt - prefix.size());
+    params.database = s.mid(catalogAt + catalog.size(), sourceAt - catalogAt - catalog.size()).trimmed();
+    params.server = s.mid(sourceAt + source.size()).trimmed();
+    params.dataDir = ProgramFile(QStringLiteral("data"));
+    m_connection->open(params);
+}
+
+void TADOConnection::Close() {
+    m_connection->close();
+}
+
+bool TADOConnection::Connected() const {
+    return m_connection->isOpen();
+}
+
+tarvo::db::Connection* TADOConnection::connection() const {
+    return m_connection.get();
+}
+
+bool IsPlainDatabaseName(const QString& name) {
+    return tarvo::db::isPlainDatabaseName(name.trimmed());
+}
+
+QString DatabaseNameMessage(const QString& name) {
+    try {
+        tarvo::db::checkDatabaseName(name);
+    } catch (const tarvo::Error& e) {
+        return e.message();
+    }
+    return {};
 }
 
 void TDM::BeginTrans() {

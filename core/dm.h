@@ -141,6 +141,8 @@ public:
     // "Provider=SQLOLEDB.1;Password=...;Persist Security Info=True;User ID=sa;Initial Catalog=...;
     // Data Source=..." as built by the last OpenConnection (empty before).
     QString ConnectionString() const;
+    // Closes adoCon (the restore does, before it takes the database offline).
+    void CloseConnection();
 
     // Binds q to adoCon, closes it, replaces its SQL and opens it. Errors are swallowed: the
     // query is then left closed; callers test q.isOpen().
@@ -193,17 +195,49 @@ public:
     QString Encrypt(const QString& text, quint16 key) const;
     QString EncodePassword(const QString& text) const;
 
-    // Every statement text sent through adoCon since the last clear, in order (tests read it).
+    // Every statement text sent through adoCon (and through any TADOConnection) since the last
+    // clear, in order (tests read it).
     QStringList statementLog() const;
     void clearStatementLog();
 
 private:
+    friend class TADOConnection;
+    // A restore by another program replaced the database under adoCon: the user is told to start
+    // the program again, and it ends as after its own restore.
+    void DatabaseRestored();
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
 // The data module of the program (null before creation and after destruction).
 extern TDM* DM;
+
+// A connection of its own beside adoCon (the restore's temporary connection to "master"), opened
+// from a connection string of the form TDM::ConnectionString() builds. Queries bind to
+// connection(). Its statements go to DM's statement log. Closed when destroyed.
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    QString ConnectionString;
+    // Opens the connection. Throws tarvo::Error (a string not of that form, a refused login, ...).
+    void Open();
+    void Close();
+    bool Connected() const;
+    tarvo::db::Connection* connection() const;
+
+private:
+    std::unique_ptr<tarvo::db::Connection> m_connection;
+    int m_listener = 0;
+};
+
+// Whether a database name can enter statements and file names: a plain identifier (letters,
+// digits, "_", not starting with a digit). DatabaseNameMessage is what the user is told otherwise.
+bool IsPlainDatabaseName(const QString& name);
+QString DatabaseNameMessage(const QString& name);
 
 // ---------------------------------------------------------------------------------------------
 // Services of the data module's unit. All of them use DM->adoCon().

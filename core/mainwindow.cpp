@@ -25,7 +25,7 @@ using tarvo::ui::MessageBox;
 namespace {
 
 // Side-bar layout: groups in display order, and the items of each with what they open.
-enum class Kind { Tab, Registered, Program, Exit };
+enum class Kind { Tab, Registered, Program, Backup, Restore, Exit };
 struct Item {
     const char* caption;
     const char* objectName; // the handler's component name
@@ -62,8 +62,8 @@ const QList<Group>& sideBarLayout() {
          "RzGroup10",
          {{"计算器", "dxBarButton16", "calculator", Kind::Program, "calc.exe"},
           {"记事本", "dxBarButton17", "notepad", Kind::Program, "notepad.exe"},
-          {"数据备份", "dxBarButton18", "backup", Kind::Registered, ""},
-          {"数据恢复", "dxBarButton19", "restore", Kind::Registered, ""}}},
+          {"数据备份", "dxBarButton18", "backup", Kind::Backup, ""},
+          {"数据恢复", "dxBarButton19", "restore", Kind::Restore, ""}}},
         {"◆ 退出系统", "RzGroup11", {{"退出系统", "dxBarButton1", "exit", Kind::Exit, ""}}},
     };
     return groups;
@@ -141,6 +141,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(page1, &tarvo::widgets::TabWorkspace::activeChanged, this, &TfrmMain::page1Change);
     connect(page1, &tarvo::widgets::TabWorkspace::closeRequested, this, [this] { page1Close(); });
 
+    ADOQuery1 = new Query(this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
@@ -193,6 +196,12 @@ void TfrmMain::onSideBarItem(const QString& caption) {
         break;
     case Kind::Program:
         tarvo::ui::Desktop::startProgram(QString::fromUtf8(item->detail));
+        break;
+    case Kind::Backup:
+        dxBarButton18Click();
+        break;
+    case Kind::Restore:
+        dxBarButton19Click();
         break;
     case Kind::Exit:
         dxBarButton1Click();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class Query;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -27,6 +28,7 @@ public:
     tarvo::widgets::TabWorkspace* page1;
     QStatusBar* dxStatusBar1;
     QTimer* Timer1;
+    Query* ADOQuery1; // the backup statement and the restore batch
 
     QString OrganisationName; // set by the login (status panel 3)
     void SetDeveloperName(const QString& name);
@@ -44,7 +46,9 @@ public:
     void page1Change(int index);
     void page1Close();
     void CloseActiveTab();
-    void dxBarButton1Click(); // 退出系统
+    void dxBarButton1Click();  // 退出系统
+    void dxBarButton18Click(); // 数据备份 (backuprestore.cpp)
+    void dxBarButton19Click(); // 数据恢复: the program ends afterwards, whatever the outcome
 
     // Opens the tab screen registered for a side-bar item under the given tab caption.
     void OpenTabItem(const QString& item, const QString& caption);

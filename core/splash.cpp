@@ -61,6 +61,11 @@ void TfrmSplash::CheckConnect(QString& status) {
         const QString database = tarvo::GetParamValue(data, QStringLiteral("DBName"));
         const QString password = tarvo::GetParamValue(data, QStringLiteral("PWD"));
         DatabaseName = database;
+        // The name reaches statements and file names: anything but a plain identifier is refused.
+        if (!database.trimmed().isEmpty() && !IsPlainDatabaseName(database)) {
+            notice(DatabaseNameMessage(database));
+            return;
+        }
         try {
             DM->OpenConnection(server, database, password);
         } catch (const std::exception&) {

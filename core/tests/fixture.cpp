@@ -103,6 +103,7 @@ QByteArray CoreFixture::readFile(const QString& relative) const {
 }
 
 TDM& CoreFixture::createDM() {
+    m_dm.reset(); // the new data module becomes DM only when no other is
     m_dm = std::make_unique<TDM>();
     return *m_dm;
 }

@@ -91,13 +91,12 @@ void TestMainWindow::sideBarLayout() {
 void TestMainWindow::itemsFollowRegistrations() {
     CoreFixture f(false);
     {
-        TfrmMain w; // nothing registered: only the programs and the exit work
-        for (const QString& item :
-             QStringList{"档案管理", "到期提醒", "数据字典", "往来单位", "人员管理", "数据备份"}) {
+        TfrmMain w; // nothing registered: only the programs, backup, restore and the exit work
+        for (const QString& item : QStringList{"档案管理", "到期提醒", "数据字典", "往来单位", "人员管理"}) {
             const auto [g, i] = w.RzGroupBar1->findItem(item);
             QVERIFY2(!w.RzGroupBar1->isItemEnabled(g, i), qPrintable(item));
         }
-        for (const QString& item : QStringList{"计算器", "记事本", "退出系统"}) {
+        for (const QString& item : QStringList{"计算器", "记事本", "数据备份", "数据恢复", "退出系统"}) {
             const auto [g, i] = w.RzGroupBar1->findItem(item);
             QVERIFY2(w.RzGroupBar1->isItemEnabled(g, i), qPrintable(item));
         }

@@ -8,6 +8,7 @@
 #include "statement_guard.h"
 
 #include "platform/text/error.h"
+#include "platform/text/privatefiles.h"
 #include "recognise.h"
 #include "translate.h"
 
@@ -45,37 +46,54 @@ void checkServer(const ConnectionParams& p) {
     }
 }
 
-bool isPlainName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
-    return re.match(name).hasMatch();
-}
-
 [[noreturn]] void loginFailed() {
     throw Error(QStringLiteral("Login failed for user 'sa'."));
 }
 
-// The sa login of the control connection is the one of the installation: its password must open
-// at least one database of the data folder (any password is accepted while there is none).
+// The control connection takes the installation's sa login (any password while the installation
+// has no login yet, that is before its first database).
 bool masterLoginAccepted(const QString& dataDir, const QString& password) {
-    const QStringList files = QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-    bool anyDatabase = false;
-    for (const QString& f : files) {
-        QByteArray now;
-        sqlite3* db = nullptr;
-        try {
-            db = openSqlite(QDir(dataDir).filePath(f), SQLITE_OPEN_READWRITE, &now);
-            if (scalarInt(db, QStringLiteral("PRAGMA application_id")) == kApplicationId) {
-                anyDatabase = true;
-                if (checkPassword(db, password)) {
-                    closeSqlite(db);
-                    return true;
-                }
-            }
-        } catch (const Error&) {
+    return !hasLogin(dataDir) || loginAccepts(dataDir, password);
+}
+
+// Statements that change data run in a transaction of their own that first checks that the
+// database was not restored meanwhile (the check and the change see the same database).
+bool changesData(const QString& sql) {
+    static const QRegularExpression first(QStringLiteral(R"(^\s*([A-Za-z]+))"));
+    const QString word = first.match(sql).captured(1).toLower();
+    static const QStringList dml = {QStringLiteral("insert"), QStringLiteral("update"),
+                                    QStringLiteral("delete"), QStringLiteral("replace"),
+                                    QStringLiteral("create"), QStringLiteral("drop"),
+                                    QStringLiteral("alter"),  QStringLiteral("with")};
+    return dml.contains(word);
+}
+
+// Database files written before the login moved out of them carry a copy of it, and have no
+// restore generation yet. Left as they are when the file cannot be written.
+void upgradeLegacyFile(sqlite3* db) {
+    try {
+        const auto exists = [db](const char* table) {
+            return scalarInt(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='%1'")
+                                     .arg(QLatin1String(table))) > 0;
+        };
+        const bool hasGeneration = exists("tarvo_restore");
+        if (!exists("tarvo_login") && hasGeneration) {
+            return;
         }
-        closeSqlite(db);
+        execSqlite(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            dropLegacyLogin(db);
+            if (!hasGeneration) {
+                setRestoreGeneration(db, 0);
+            }
+            execSqlite(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            execSqlite(db, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } catch (const Error& e) {
+        qWarning("The database file was not upgraded: %s", qPrintable(e.message()));
     }
-    return !anyDatabase;
 }
 
 bool isMaster(const QString& database) {
@@ -227,6 +245,19 @@ private:
         if (!st.get()) {
             return {};
         }
+        if (m_d.procDepth == 0 && m_d.txDepth == 0 && !m_d.master) {
+            if (!sqlite3_stmt_readonly(st.get()) && changesData(tr.sql)) {
+                Transaction guarded(m_c); // begin() checks for a restore
+                ResultSet rows = step(st, sql, changes);
+                guarded.commit();
+                return rows;
+            }
+            checkNotRestored(m_d);
+        }
+        return step(st, sql, changes);
+    }
+
+    ResultSet step(Statement& st, const QString& sql, qint64* changes) {
         m_d.statementNow.clear();
         sqlite3_stmt* s = st.get();
         const int columns = sqlite3_column_count(s);
@@ -344,7 +375,12 @@ void Connection::open(const ConnectionParams& params) {
     if (database.isEmpty()) {
         throw Error(QStringLiteral("No database name was given"));
     }
+    checkDatabaseName(database);
     const QString dataDir = resolvedDataDir(params);
+    if (QFileInfo(dataDir).isDir()) {
+        restrictToOwner(dataDir);
+        removeLeftovers(dataDir);
+    }
     if (isMaster(database)) {
         if (!QFileInfo(dataDir).isDir()) {
             throw Error(QStringLiteral("The data folder %1 does not exist").arg(dataDir));
@@ -363,14 +399,26 @@ void Connection::open(const ConnectionParams& params) {
                             "in %2")
                             .arg(database, dataDir));
         }
+        restrictToOwner(file);
         d->db = openSqlite(file, SQLITE_OPEN_READWRITE, &d->statementNow);
         try {
             if (scalarInt(d->db, QStringLiteral("PRAGMA application_id")) != kApplicationId) {
                 throw Error(QStringLiteral("%1 is not a database of this system").arg(file));
             }
-            if (!checkPassword(d->db, params.password)) {
+            const SchemaShape schema = requiredSchema();
+            const qint64 version = scalarInt(d->db, QStringLiteral("PRAGMA user_version"));
+            if (!schema.isEmpty() && version > schema.version) {
+                throw Error(
+                    QStringLiteral("数据库 %1 的结构版本 %2 比本程序使用的版本 %3 新,请使用新版本的程序")
+                        .arg(database)
+                        .arg(version)
+                        .arg(schema.version));
+            }
+            if (!loginAccepts(dataDir, params.password)) {
                 loginFailed();
             }
+            upgradeLegacyFile(d->db);
+            d->generation = restoreGeneration(d->db);
         } catch (...) {
             closeSqlite(d->db);
             throw;
@@ -385,6 +433,8 @@ void Connection::open(const ConnectionParams& params) {
 
 void Connection::close() {
     closeSqlite(d->db);
+    d->restored = false;
+    d->generation = 0;
     d->txDepth = 0;
     d->procDepth = 0;
     d->filePath.clear();
@@ -468,6 +518,12 @@ void Connection::begin() {
     requireOpen(*d, QStringLiteral("BEGIN"));
     if (d->txDepth == 0) {
         execSqlite(d->db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            checkNotRestored(*d); // the write lock is held: no restore can come between
+        } catch (...) {
+            execSqlite(d->db, QStringLiteral("ROLLBACK"));
+            throw;
+        }
     } else {
         execSqlite(d->db, QStringLiteral("SAVEPOINT tarvo_%1").arg(d->txDepth));
     }
@@ -520,22 +576,24 @@ void Connection::unsubscribe(int id) {
 void Connection::createDatabase(const ConnectionParams& params) {
     checkServer(params);
     const QString database = params.database.trimmed();
-    if (!isPlainName(database) || isMaster(database)) {
+    checkDatabaseName(database);
+    if (isMaster(database)) {
         throw Error(QStringLiteral("\"%1\" cannot be the name of a database").arg(database));
     }
     const QString dataDir = resolvedDataDir(params);
-    if (!QDir().mkpath(dataDir)) {
+    if (!makePrivateDir(dataDir)) {
         throw Error(QStringLiteral("Cannot create the data folder %1").arg(dataDir));
     }
     if (!databaseFile(dataDir, database).isEmpty()) {
         throw Error(QStringLiteral("The database \"%1\" already exists in %2").arg(database, dataDir));
     }
+    createLogin(dataDir, params.password);
     const QString file = QDir(dataDir).filePath(database + QStringLiteral(".db"));
     QByteArray now;
     sqlite3* db = openSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &now);
     try {
         execSqlite(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
-        storePassword(db, params.password);
+        setRestoreGeneration(db, 0);
     } catch (...) {
         closeSqlite(db);
         QFile::remove(file);
@@ -546,15 +604,27 @@ void Connection::createDatabase(const ConnectionParams& params) {
     closeSqlite(db);
 }
 
-void Connection::changePassword(const QString& newPassword) {
-    requireOpen(*d, {});
-    if (d->master) {
-        throw Error(QStringLiteral("The password is kept in each database; open the database to change it"));
+void Connection::changeLoginPassword(const ConnectionParams& params, const QString& newPassword,
+                                     const std::function<void()>& between) {
+    checkServer(params);
+    changeLogin(resolvedDataDir(params), params.password, newPassword, between);
+}
+
+void Connection::setRestoredHandler(std::function<void()> handler) {
+    d->onRestored = std::move(handler);
+}
+
+bool isPlainDatabaseName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]{0,127}$)"));
+    return re.match(name).hasMatch();
+}
+
+void checkDatabaseName(const QString& name) {
+    if (!isPlainDatabaseName(name.trimmed())) {
+        throw Error(QStringLiteral("对不起,数据库名\"%1\"不合法: 只能由字母、数字和下划线组成,不能以数字开头,"
+                                   "最长128个字符")
+                        .arg(name.trimmed()));
     }
-    Transaction t(*this);
-    storePassword(d->db, newPassword);
-    t.commit();
-    d->params.password = newPassword;
 }
 
 } // namespace tarvo::db

@@ -50,8 +50,16 @@ public:
     void close();
     bool isOpen() const;
     const ConnectionParams& params() const;
-    // Changes the password of the sa login of the open database.
-    void changePassword(const QString& newPassword);
+    // Changes the password of the installation's sa login (params.password is the current one;
+    // "Login failed for user 'sa'." when it is wrong). between() runs while both passwords are
+    // accepted: the place to rewrite Sys.dll, so that a failure at any point leaves a working pair.
+    static void changeLoginPassword(const ConnectionParams& params, const QString& newPassword,
+                                    const std::function<void()>& between = {});
+
+    // Called once when a statement finds that a restore replaced the database since this
+    // connection was opened. That statement and every later one fail with the error
+    // "数据库已被恢复…"; the connection is of no further use.
+    void setRestoredHandler(std::function<void()> handler);
 
     // Runs one statement (or a procedure call text, or the restore batch) and returns its rows.
     // Parameters (":Name", "@P1" or "?") are bound by position.
@@ -82,6 +90,12 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Database names are plain identifiers: letters, digits and "_", not starting with a digit, at
+// most 128 characters. Anything else would reach statements and file names unchecked.
+bool isPlainDatabaseName(const QString& name);
+// Throws tarvo::Error with a message for the user when the (trimmed) name is not a plain identifier.
+void checkDatabaseName(const QString& name);
 
 // RAII transaction: commits on commit(), rolls back when left without commit.
 class Transaction {

@@ -19,7 +19,7 @@ namespace {
 struct Registry {
     QMutex mutex;
     std::map<QString, ProcedureDef> defs; // key: lower-case name; nodes never move
-    QStringList tables;
+    SchemaShape schema;
 };
 
 Registry& registry() {
@@ -110,16 +110,16 @@ const ProcedureDef* findProcedure(QStringView name) {
     return it == r.defs.end() ? nullptr : &it->second;
 }
 
-void setRequiredTables(const QStringList& tables) {
+void setRequiredSchema(const SchemaShape& shape) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.tables = tables;
+    r.schema = shape;
 }
 
-QStringList requiredTables() {
+SchemaShape requiredSchema() {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    return r.tables;
+    return r.schema;
 }
 
 const ProcedureDef* requireProcedure(const QString& name, const QString& statement) {

@@ -68,8 +68,16 @@ void registerProcedure(ProcedureDef def);
 // Null when there is no such procedure (lookup is case-insensitive).
 const ProcedureDef* findProcedure(QStringView name);
 
-// Tables a file must hold to be accepted by RESTORE (set by the schema).
-void setRequiredTables(const QStringList& tables);
-QStringList requiredTables();
+// The schema this program uses (set by the schema): its version (PRAGMA user_version), the
+// columns of every table and the views. RESTORE accepts only files of this shape; databases of a
+// later version are refused at open.
+struct SchemaShape {
+    int version = 0;
+    QList<std::pair<QString, QStringList>> tables; // table -> its columns
+    QStringList views;
+    bool isEmpty() const { return tables.isEmpty(); }
+};
+void setRequiredSchema(const SchemaShape& shape);
+SchemaShape requiredSchema();
 
 } // namespace tarvo::db

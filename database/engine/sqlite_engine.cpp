@@ -3,43 +3,65 @@
 #include "datetime.h"
 #include "statement_guard.h"
 
-#include "platform/text/error.h"
+#include "procedure.h"
 
-#include <QCryptographicHash>
+#include "platform/text/error.h"
+#include "platform/text/privatefiles.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 namespace tarvo::db {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-constexpr int kPasswordRounds = 10000;
-
-QByteArray pbkdf2(const QString& password, const QByteArray& salt, int rounds) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    mac.addData(salt + QByteArray("\0\0\0\1", 4));
-    QByteArray u = mac.result();
-    QByteArray out = u;
-    for (int i = 1; i < rounds; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (qsizetype k = 0; k < out.size(); ++k) {
-            out[k] = char(out[k] ^ u[k]);
-        }
-    }
-    return out;
-}
 
 } // namespace
 
+QString engineMessage(int code, const QString& engineText, int systemErrno) {
+    QString advice;
+    const bool noSpace = systemErrno == ENOSPC || systemErrno == EFBIG || systemErrno == EDQUOT;
+    if ((code & 0xff) == SQLITE_IOERR && noSpace)
+        code = SQLITE_FULL;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        advice = QStringLiteral("磁盘空间不足,数据没有写入。请清理磁盘空间后重试。");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        advice = QStringLiteral("数据库正被其他程序占用,请稍后重试。");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        advice = QStringLiteral("数据库文件不能写入,请检查数据库文件和 data 文件夹的写权限。");
+        break;
+    case SQLITE_IOERR:
+        advice = QStringLiteral("读写数据库文件时磁盘出错,请检查磁盘后重试。");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        advice = QStringLiteral("数据库文件已损坏,请用 tarvo-db check 检查,必要时从备份恢复。");
+        break;
+    case SQLITE_CANTOPEN:
+        advice = QStringLiteral("无法打开数据库文件,请检查文件是否存在及其权限。");
+        break;
+    default:
+        return engineText;
+    }
+    return advice + QStringLiteral(" (") + engineText + u')';
+}
+
 [[noreturn]] void throwSqlite(sqlite3* db, const QString& sql) {
-    throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"), sql);
+    if (!db)
+        throw Error(QStringLiteral("out of memory"), sql);
+    throw Error(engineMessage(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                              sqlite3_system_errno(db)),
+                sql);
 }
 
 Statement::Statement(sqlite3* db, const QString& sql)
@@ -120,8 +142,14 @@ qint64 scalarInt(sqlite3* db, const QString& sql) {
 sqlite3* openSqlite(const QString& path, int flags, QByteArray* statementNow) {
     sqlite3* db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    if (sqlite3_open_v2(p.constData(), &db, flags | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    if ((flags & SQLITE_OPEN_CREATE) && path != QStringLiteral(":memory:") && !path.startsWith(u"file:"))
+        createPrivateFile(path); // journals and WAL files take the mode of the database file
+    const int rc = sqlite3_open_v2(p.constData(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message =
+            db ? engineMessage(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                               sqlite3_system_errno(db))
+               : engineMessage(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(db);
         throw Error(QStringLiteral("Cannot open the database file %1: %2").arg(path, message));
     }
@@ -149,52 +177,89 @@ void closeSqlite(sqlite3*& db) {
     }
 }
 
-void storePassword(sqlite3* db, const QString& password) {
-    execSqlite(db, QStringLiteral(
-                       "CREATE TABLE IF NOT EXISTS tarvo_login (name TEXT PRIMARY KEY, salt BLOB NOT NULL, "
-                       "hash BLOB NOT NULL, rounds INTEGER NOT NULL)"));
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
-    Statement st(db,
-                 QStringLiteral(
-                     "INSERT OR REPLACE INTO tarvo_login (name, salt, hash, rounds) VALUES ('sa', ?, ?, ?)"));
-    st.bind(1, salt);
-    st.bind(2, pbkdf2(password, salt, kPasswordRounds));
-    st.bind(3, kPasswordRounds);
-    st.step();
+qint64 restoreGeneration(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT generation FROM tarvo_restore", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return 0;
+    }
+    const int rc = sqlite3_step(st);
+    const qint64 generation = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throwSqlite(db, QStringLiteral("SELECT generation FROM tarvo_restore"));
+    return generation;
 }
 
-bool checkPassword(sqlite3* db, const QString& password) {
-    if (scalarInt(db, QStringLiteral(
-                          "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='tarvo_login'")) ==
-        0) {
-        return false;
+void setRestoreGeneration(sqlite3* db, qint64 generation) {
+    execSqlite(db, QStringLiteral("CREATE TABLE IF NOT EXISTS tarvo_restore (generation INTEGER NOT NULL)"));
+    execSqlite(db, QStringLiteral("DELETE FROM tarvo_restore"));
+    execSqlite(db, QStringLiteral("INSERT INTO tarvo_restore (generation) VALUES (%1)").arg(generation));
+}
+
+void checkNotRestored(Connection::Impl& d) {
+    if (d.master || !d.db)
+        return;
+    if (!d.restored) {
+        // The engine's own table, read outside the guard of callers' statements.
+        const bool caller = d.callerStatement;
+        d.callerStatement = false;
+        const qint64 generation = restoreGeneration(d.db);
+        d.callerStatement = caller;
+        if (generation == d.generation)
+            return;
+        d.restored = true;
+        if (const std::function<void()> handler = d.onRestored)
+            handler();
     }
-    Statement st(db, QStringLiteral("SELECT salt, hash, rounds FROM tarvo_login WHERE name='sa'"));
-    if (!st.step()) {
-        return false;
-    }
-    const auto blob = [&](int col) {
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st.get(), col)),
-                          sqlite3_column_bytes(st.get(), col));
+    throw Error(QStringLiteral("数据库已被恢复,此连接已失效,请重新运行程序。(The database %1 was restored by "
+                               "another session; this connection was closed.)")
+                    .arg(d.database));
+}
+
+void checkSchemaShape(sqlite3* db, const QString& shown) {
+    const SchemaShape shape = requiredSchema();
+    if (shape.isEmpty())
+        return;
+    const qint64 version = scalarInt(db, QStringLiteral("PRAGMA user_version"));
+    const auto refuse = [&](const QString& what) {
+        throw Error(QStringLiteral("%1 的数据库结构(版本 %2)与本程序(结构版本 %3)不符: %4")
+                        .arg(shown)
+                        .arg(version)
+                        .arg(shape.version)
+                        .arg(what));
     };
-    const int rounds = sqlite3_column_int(st.get(), 2);
-    if (rounds < 1 || rounds > 10000000) {
-        return false;
+    if (version > shape.version)
+        refuse(QStringLiteral("它来自更新的程序版本"));
+    for (const auto& [table, columns] : shape.tables) {
+        Statement info(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.bind(1, table);
+        QStringList present;
+        while (info.step())
+            present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)));
+        if (present.isEmpty())
+            refuse(QStringLiteral("缺少表 %1").arg(table));
+        for (const QString& column : columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                refuse(QStringLiteral("表 %1 缺少列 %2").arg(table, column));
     }
-    const QByteArray expected = blob(1);
-    const QByteArray got = pbkdf2(password, blob(0), rounds);
-    if (expected.size() != got.size()) {
-        return false;
+    for (const QString& view : shape.views) {
+        Statement find(
+            db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='view' AND lower(name)=lower(?)"));
+        find.bind(1, view);
+        if (!find.step())
+            refuse(QStringLiteral("缺少视图 %1").arg(view));
+        try {
+            Statement use(db, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(view));
+            use.step();
+        } catch (const Error& e) {
+            refuse(QStringLiteral("视图 %1 不能使用(%2)").arg(view, e.message()));
+        }
     }
-    char diff = 0;
-    for (qsizetype i = 0; i < got.size(); ++i) {
-        diff = char(diff | (got[i] ^ expected[i]));
-    }
-    return diff == 0;
 }
 
 QString databaseFile(const QString& dataDir, const QString& name) {
+    checkDatabaseName(name);
     const QDir dir(dataDir);
     const QString exact = dir.filePath(name + QStringLiteral(".db"));
     if (QFileInfo::exists(exact)) {

@@ -4,8 +4,10 @@
 #include "connection.h"
 
 #include <QByteArray>
+#include <QFileInfoList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -34,6 +36,9 @@ struct Connection::Impl {
     std::unique_ptr<SchemaCatalog> catalog; // column kinds for the translator
     sqlite3* catalogDb = nullptr;           // the handle catalog and guard were set up for
     bool callerStatement = false;           // a caller's statement is being prepared or run
+    qint64 generation = 0;                  // restore generation of the database when it was opened
+    bool restored = false;                  // a restore replaced the database since: every statement fails
+    std::function<void()> onRestored;
 };
 
 // The raw handle of an open connection (benchmarks, tools).
@@ -71,16 +76,49 @@ private:
 
 [[noreturn]] void throwSqlite(sqlite3* db, const QString& sql);
 
-// Password of the sa login, salted and hashed in the database.
-void storePassword(sqlite3* db, const QString& password);
-bool checkPassword(sqlite3* db, const QString& password);
+// Whether a message of the engine reports the primary result code (SQLITE_FULL, ...).
+// Messages of the common conditions (disk full, locked, read-only, I/O error, damaged file) start
+// with what to do, in Chinese, followed by the engine's own text.
+QString engineMessage(int code, const QString& engineText, int systemErrno = 0);
+
+// The sa login of the installation (data/sa.login, outside every database file; login.cpp).
+bool hasLogin(const QString& dataDir); // adopts the login of a database made before it moved out
+bool loginAccepts(const QString& dataDir, const QString& password);
+// Creates the login when the installation has none; otherwise checks the password against it.
+void createLogin(const QString& dataDir, const QString& password);
+// Changes the password; between() runs while both passwords are accepted (it writes Sys.dll).
+void changeLogin(const QString& dataDir, const QString& oldPassword, const QString& newPassword,
+                 const std::function<void()>& between);
+// Finishes a change that was interrupted: keeps the one of the two passwords that password is.
+void settleLogin(const QString& dataDir, const QString& password);
+// Drops the copy of the login that database files made before it moved out carry.
+void dropLegacyLogin(sqlite3* db);
+
+// Restore generation (table tarvo_restore): a restore gives the database a new one, and every
+// connection opened before fails its next statement.
+qint64 restoreGeneration(sqlite3* db); // 0 when the table is missing
+void setRestoreGeneration(sqlite3* db, qint64 generation);
+// Throws the "database was restored" error when the database was restored since d opened it.
+void checkNotRestored(Connection::Impl& d);
+
+// Leftovers of killed backups and restores in the data folder (and the partial backups they
+// name elsewhere) are removed when nobody works on them any more.
+void removeLeftovers(const QString& dataDir);
+// Safety copies a restore wrote of the database (data/<db>.before-restore-<time>.bak), oldest first.
+// A restore keeps the last five.
+QFileInfoList safetyCopies(const QString& dataDir, const QString& database);
 
 // Backup and restore (Connection dispatch).
 void backupDatabase(Connection::Impl& d, const QString& database, const QString& file, bool withInit);
 void restoreDatabase(Connection::Impl& d, const QString& database, const QString& file);
 
 // The file of a database in the data folder (name matched case-insensitively when no exact file
-// exists); empty when there is none.
+// exists); empty when there is none. Throws tarvo::Error for a name that is not a plain identifier.
 QString databaseFile(const QString& dataDir, const QString& name);
+
+// Checks the version and the shape (tables, columns, views) of an open database against the
+// schema this program uses; throws tarvo::Error naming what does not match. Does nothing while no
+// schema is registered.
+void checkSchemaShape(sqlite3* db, const QString& shown);
 
 } // namespace tarvo::db

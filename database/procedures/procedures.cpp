@@ -19,7 +19,7 @@ void initialiseDatabaseLayer() {
     static std::once_flag once;
     std::call_once(once, [] {
         registerAllProcedures();
-        setRequiredTables(schemaTables());
+        setRequiredSchema(schemaShape());
     });
 }
 

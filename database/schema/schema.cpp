@@ -2,6 +2,7 @@
 
 #include "database/engine/collation.h"
 #include "database/engine/connection.h"
+#include "database/engine/sqlite_engine.h"
 #include "platform/text/error.h"
 
 #include <QStringList>
@@ -151,6 +152,7 @@ void createSchema(Connection& connection) {
     Transaction transaction(connection);
     for (const QString& statement : schemaStatements())
         connection.execute(statement);
+    execSqlite(sqliteHandle(connection), QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     transaction.commit();
 }
 
@@ -159,6 +161,21 @@ QStringList schemaTables() {
     for (const TableDef& def : tables())
         names << QLatin1String(def.name);
     return names;
+}
+
+SchemaShape schemaShape() {
+    SchemaShape shape;
+    shape.version = kSchemaVersion;
+    for (const TableDef& def : tables()) {
+        QStringList columns;
+        if (def.identity)
+            columns << QStringLiteral("autoid");
+        for (const QString& pair : QString::fromUtf8(def.columns).split(u','))
+            columns << pair.simplified().split(u' ').at(0);
+        shape.tables.append({QLatin1String(def.name), columns});
+    }
+    shape.views = {QStringLiteral("v_car"), QStringLiteral("v_carinfo")};
+    return shape;
 }
 
 void seedDatabase(Connection& connection, const SeedOptions& options) {

@@ -6,6 +6,8 @@
 // decimal(18,2) values are REAL and every text column uses the engine's text collation
 // (case- and trailing-space-insensitive, pinyin order).
 
+#include "database/engine/procedure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,14 @@ class Connection;
 // Throws tarvo::Error when an object already exists or a statement fails.
 void createSchema(Connection& connection);
 
-// The tables a database file must hold to be accepted as a Vardel database (RESTORE checks them).
+// Version of the schema createSchema makes (PRAGMA user_version). Files written before versions
+// were kept carry 0 and are accepted when their shape is that of version 1.
+inline constexpr int kSchemaVersion = 1;
+
+// The tables a database file must hold to be accepted as a Vardel database.
 QStringList schemaTables();
+// Version, tables with their columns, and views: what RESTORE checks a file against.
+SchemaShape schemaShape();
 
 // First rows of a new database.
 struct SeedOptions {

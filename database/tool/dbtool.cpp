@@ -8,21 +8,29 @@
 #include "database/schema/schema.h"
 #include "database/tool/output.h"
 #include "platform/text/error.h"
+#include "platform/text/privatefiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextStream>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace tarvo::dbtool {
 
 namespace {
 
-const QStringList kValueOptions = {"--dir", "--name", "--admin-password", "--password", "--server",
-                                   "--db",  "--xls",  "--vehicles",       "--seed"};
+const QStringList kValueOptions = {
+    "--dir",      "--name",          "--admin-password", "--admin-password-file",
+    "--password", "--password-file", "--old-password",   "--server",
+    "--db",       "--xls",           "--vehicles",       "--seed"};
 const QStringList kFlags = {"--csv", "--help", "-h"};
 
 struct UsageError {
@@ -112,10 +120,12 @@ struct Context {
     QString sysFile() const { return QDir(folder).filePath(QStringLiteral("Sys.dll")); }
 };
 
-SysParams readSys(const Context& ctx) {
+SysParams readSys(const Context& ctx, bool checkName = true) {
     SysParams params;
     switch (ReadSysParams(ctx.sysFile(), params)) {
     case ParamFileStatus::Ok:
+        if (checkName)
+            db::checkDatabaseName(params.dbName);
         return params;
     case ParamFileStatus::Missing:
         throw Error(
@@ -126,19 +136,52 @@ SysParams readSys(const Context& ctx) {
     throw Error(QStringLiteral("对不起,数据库连接参数文件格式错误: %1").arg(ctx.sysFile()));
 }
 
+QString dataDir(const Context& ctx) {
+    return QDir(ctx.folder).filePath(QStringLiteral("data"));
+}
+
 db::ConnectionParams connectionParams(const Context& ctx, const QString& database = {}) {
     const SysParams sys = readSys(ctx);
+    db::settleLogin(dataDir(ctx), sys.pwd); // a password change that was interrupted
     return {sys.dbServer.trimmed(), database.isEmpty() ? sys.dbName.trimmed() : database, sys.pwd,
-            QDir(ctx.folder).filePath(QStringLiteral("data"))};
+            dataDir(ctx)};
+}
+
+// One line from the password file ("-": standard input), without its line end.
+QString readPasswordLine(Context& ctx, const QString& file, QFile* opened) {
+    if (file == u"-")
+        return ctx.io.in.readLine();
+    if (!opened->isOpen()) {
+        opened->setFileName(file);
+        if (!opened->open(QIODevice::ReadOnly | QIODevice::Text))
+            throw Error(QStringLiteral("无法读取密码文件 %1: %2").arg(file, opened->errorString()));
+    }
+    QByteArray line = opened->readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// A password given as --NAME-file FILE (one line; "-" reads standard input) or, visibly to every
+// local account in the process list, as --NAME P.
+QString passwordOption(Context& ctx, const QString& name) {
+    const QString fileOption = name + QStringLiteral("-file");
+    if (ctx.line.has(name) && ctx.line.has(fileOption))
+        throw UsageError{QStringLiteral("%1 和 %2 只能选一个").arg(name, fileOption)};
+    if (!ctx.line.has(fileOption))
+        return ctx.line.value(name);
+    QFile file;
+    return readPasswordLine(ctx, ctx.line.value(fileOption), &file);
 }
 
 int cmdInit(Context& ctx) {
-    allowOnly(ctx.line, {"--name", "--admin-password", "--password"}, 0);
+    allowOnly(ctx.line,
+              {"--name", "--admin-password", "--admin-password-file", "--password", "--password-file"}, 0);
     const QString name = ctx.line.value("--name", QStringLiteral("CLGL")).trimmed();
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch() || name.compare(u"master", Qt::CaseInsensitive) == 0)
+    if (!db::isPlainDatabaseName(name) || name.compare(u"master", Qt::CaseInsensitive) == 0)
         throw UsageError{QStringLiteral("数据库名 '%1' 必须是一个普通标识符(字母、数字、下划线)").arg(name)};
-    const QString adminPassword = ctx.line.value("--admin-password");
+    const QString saPassword = passwordOption(ctx, QStringLiteral("--password"));
+    const QString adminPassword = passwordOption(ctx, QStringLiteral("--admin-password"));
     if (adminPassword.size() > 20)
         throw UsageError{QStringLiteral("密码不能超过20个字符")};
 
@@ -150,9 +193,9 @@ int cmdInit(Context& ctx) {
         return ExitRefused;
     }
     const QString backupDir = QDir(ctx.folder).filePath(QStringLiteral("backup"));
-    QDir().mkpath(backupDir);
+    makePrivateDir(backupDir);
 
-    const db::ConnectionParams params{QStringLiteral("(local)"), name, ctx.line.value("--password"), dataDir};
+    const db::ConnectionParams params{QStringLiteral("(local)"), name, saPassword, dataDir};
     db::Connection::createDatabase(params);
     try {
         db::Connection connection;
@@ -240,7 +283,7 @@ int cmdConfig(Context& ctx) {
     const QString sub = ctx.line.positional.value(1);
     if (sub == u"show") {
         allowOnly(ctx.line, {}, 1);
-        const SysParams sys = readSys(ctx);
+        const SysParams sys = readSys(ctx, false);
         ctx.io.out << "DBServer=" << sys.dbServer << '\n'
                    << "DBName=" << sys.dbName << '\n'
                    << "PWD=" << (sys.pwd.isEmpty() ? QString() : QStringLiteral("******")) << '\n';
@@ -248,19 +291,45 @@ int cmdConfig(Context& ctx) {
     }
     if (sub != u"set")
         throw UsageError{QStringLiteral("config 后面应为 show 或 set")};
-    allowOnly(ctx.line, {"--server", "--db", "--password"}, 1);
-    if (!ctx.line.has("--server") && !ctx.line.has("--db") && !ctx.line.has("--password"))
-        throw UsageError{QStringLiteral("config set 需要 --server、--db 或 --password")};
+    allowOnly(ctx.line, {"--server", "--db", "--password", "--password-file", "--old-password"}, 1);
+    const bool changePassword = ctx.line.has("--password") || ctx.line.has("--password-file");
+    if (!ctx.line.has("--server") && !ctx.line.has("--db") && !changePassword)
+        throw UsageError{QStringLiteral("config set 需要 --server、--db 或 --password-file")};
     SysParams sys;
     if (ReadSysParams(ctx.sysFile(), sys) != ParamFileStatus::Ok)
         sys = {};
+    db::settleLogin(dataDir(ctx), sys.pwd); // a password change that was interrupted
     sys.dbServer = ctx.line.value("--server", sys.dbServer).trimmed();
     sys.dbName = ctx.line.value("--db", sys.dbName).trimmed();
-    sys.pwd = ctx.line.value("--password", sys.pwd).trimmed();
     if (sys.dbServer.isEmpty() || sys.dbName.isEmpty())
         throw UsageError{QStringLiteral("服务器名和数据库名不能为空")};
-    WriteSysParams(ctx.sysFile(), sys);
-    ctx.io.out << QStringLiteral("设置参数成功: %1").arg(ctx.sysFile()) << '\n';
+    if (!db::isPlainDatabaseName(sys.dbName) || sys.dbName.compare(u"master", Qt::CaseInsensitive) == 0)
+        throw UsageError{QStringLiteral("数据库名 '%1' 必须是一个普通标识符(字母、数字、下划线,不以数字开头)")
+                             .arg(sys.dbName)};
+    if (!changePassword) {
+        WriteSysParams(ctx.sysFile(), sys);
+        ctx.io.out << QStringLiteral("设置参数成功: %1").arg(ctx.sysFile()) << '\n';
+        return ExitOk;
+    }
+    // The sa login and Sys.dll change together: the current password is required.
+    QString oldPassword, newPassword;
+    if (ctx.line.has("--password-file")) {
+        if (ctx.line.has("--password") || ctx.line.has("--old-password"))
+            throw UsageError{QStringLiteral("--password-file 不能与 --password、--old-password 同用")};
+        QFile file;
+        oldPassword = readPasswordLine(ctx, ctx.line.value("--password-file"), &file);
+        newPassword = readPasswordLine(ctx, ctx.line.value("--password-file"), &file);
+    } else {
+        if (!ctx.line.has("--old-password"))
+            throw UsageError{QStringLiteral("修改 sa 密码需要当前的密码(--password-file 或 --old-password)")};
+        oldPassword = ctx.line.value("--old-password");
+        newPassword = ctx.line.value("--password");
+    }
+    newPassword = newPassword.trimmed(); // as the connection dialog writes it
+    const db::ConnectionParams params{sys.dbServer, sys.dbName, oldPassword, dataDir(ctx)};
+    sys.pwd = newPassword;
+    db::Connection::changeLoginPassword(params, newPassword, [&] { WriteSysParams(ctx.sysFile(), sys); });
+    ctx.io.out << QStringLiteral("已修改 sa 密码并写入 %1").arg(ctx.sysFile()) << '\n';
     return ExitOk;
 }
 
@@ -280,6 +349,91 @@ int cmdPasswd(Context& ctx) {
         return ExitFailed;
     }
     ctx.io.out << QStringLiteral("已设置用户 %1 的密码").arg(code) << '\n';
+    return ExitOk;
+}
+
+// integrity_check (with the engine's collation, which the sqlite3 shell lacks), application id and
+// schema, reported in plain words.
+int cmdCheck(Context& ctx) {
+    allowOnly(ctx.line, {}, ctx.line.positional.size() > 1 ? 1 : 0);
+    QString file, shown;
+    if (ctx.line.positional.size() > 1) {
+        file = QFileInfo(ctx.line.positional.at(1)).absoluteFilePath();
+        if (!QFileInfo(file).isFile())
+            throw Error(QStringLiteral("对不起,文件不存在: %1").arg(file));
+        shown = file;
+    } else {
+        const db::ConnectionParams params = connectionParams(ctx);
+        if (!db::loginAccepts(params.dataDir, params.password))
+            throw Error(QStringLiteral("Login failed for user 'sa'."));
+        file = db::databaseFile(params.dataDir, params.database);
+        if (file.isEmpty())
+            throw Error(QStringLiteral("数据库 %1 不存在于 %2").arg(params.database, params.dataDir));
+        shown = QStringLiteral("数据库 %1 (%2)").arg(params.database, file);
+    }
+    QStringList problems;
+    QByteArray now;
+    sqlite3* handle = nullptr;
+    auto closer = qScopeGuard([&] { db::closeSqlite(handle); });
+    try {
+        handle = db::openSqlite(
+            QStringLiteral("file:%1?mode=ro").arg(QString::fromUtf8(QUrl::toPercentEncoding(file, "/"))),
+            SQLITE_OPEN_READONLY, &now);
+        db::Statement check(handle, QStringLiteral("PRAGMA integrity_check(20)"));
+        QStringList lines;
+        while (check.step())
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+        if (lines != QStringList{QStringLiteral("ok")}) {
+            problems << QStringLiteral("完整性检查发现损坏(最多列出20处):");
+            for (const QString& l : lines)
+                problems << QStringLiteral("    ") + l;
+        }
+    } catch (const Error& e) {
+        problems << QStringLiteral("文件不能作为数据库读取: ") + e.message();
+    }
+    ctx.io.out << shown << '\n';
+    if (problems.isEmpty()) {
+        ctx.io.out << QStringLiteral("  完整性检查: 通过,页面、记录和索引没有发现损坏。") << '\n';
+        if (db::scalarInt(handle, QStringLiteral("PRAGMA application_id")) != db::kApplicationId)
+            problems << QStringLiteral("这不是本系统的数据库文件。");
+        else {
+            try {
+                db::checkSchemaShape(handle, QStringLiteral("文件"));
+                ctx.io.out << QStringLiteral("  结构: 版本 %1,表、列和视图齐全。")
+                                  .arg(db::scalarInt(handle, QStringLiteral("PRAGMA user_version")))
+                           << '\n';
+            } catch (const Error& e) {
+                problems << e.message();
+            }
+        }
+    }
+    if (problems.isEmpty()) {
+        ctx.io.out << QStringLiteral("结论: 完好。") << '\n';
+        return ExitOk;
+    }
+    for (const QString& p : problems)
+        ctx.io.out << QStringLiteral("  ") << p << '\n';
+    ctx.io.out << QStringLiteral("结论: 有问题。请不要再向其中写入数据;用 tarvo-db restore 从最近的好备份恢复"
+                                 "(tarvo-db safety-copies 列出恢复前自动保存的副本)。")
+               << '\n';
+    return ExitFailed;
+}
+
+int cmdSafetyCopies(Context& ctx) {
+    allowOnly(ctx.line, {}, 0);
+    const db::ConnectionParams params = connectionParams(ctx);
+    const QFileInfoList copies = db::safetyCopies(params.dataDir, params.database);
+    if (copies.isEmpty()) {
+        ctx.io.out << QStringLiteral("数据库 %1 还没有恢复前的安全副本。").arg(params.database) << '\n';
+        return ExitOk;
+    }
+    ctx.io.out << QStringLiteral("数据库 %1 恢复前的安全副本(最新的在最后,保留最近5份):").arg(params.database)
+               << '\n';
+    for (const QFileInfo& copy : copies)
+        ctx.io.out << copy.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << "  "
+                   << QString::number(copy.size() / 1024.0 / 1024.0, 'f', 1) << " MB  "
+                   << copy.absoluteFilePath() << '\n';
+    ctx.io.out << QStringLiteral("用 tarvo-db restore <副本> 可以恢复其中任何一份。") << '\n';
     return ExitOk;
 }
 
@@ -313,24 +467,33 @@ QString usage() {
         "用法: tarvo-db <命令> [选项]\n"
         "\n"
         "命令:\n"
-        "  init [--name CLGL] [--admin-password P] [--password SA]\n"
-        "        在程序目录的 data/ 下建立数据库(不覆盖已有的数据库),写入 Sys.dll\n"
+        "  init [--name CLGL] [--password-file FILE] [--admin-password-file FILE]\n"
+        "        在程序目录的 data/ 下建立数据库(不覆盖已有的数据库),写入 Sys.dll。\n"
+        "        sa 密码和 Admin 的密码各从 FILE 的第一行读(FILE 为 - 时从标准输入读一行);\n"
+        "        同一安装的第二个数据库须给出已有的 sa 密码\n"
         "  sql \"T-SQL\" [--csv | --xls FILE]\n"
         "        执行一条语句并打印结果(表格;--csv 逗号分隔;--xls 写入 Excel 文件)\n"
         "        以 - 开头的语句(如 -- 注释)写在 -- 之后: tarvo-db sql -- \"-- 注释 ...\"\n"
         "  backup FILE           备份数据库到 FILE(覆盖 FILE)\n"
         "  restore FILE          用备份文件 FILE 恢复数据库;坏文件不会改动数据库\n"
+        "  check [FILE]          检查数据库(或备份文件 FILE)是否完好,用平实的话报告\n"
+        "  safety-copies         列出恢复前自动保存的安全副本(保留最近5份)\n"
         "  config show           显示 Sys.dll 的连接参数\n"
-        "  config set [--server S] [--db NAME] [--password P]\n"
-        "                        修改 Sys.dll 的连接参数\n"
-        "  passwd CODE [--password P]\n"
-        "        设置用户 CODE 的登录密码(没有 --password 时从标准输入读一行)\n"
+        "  config set [--server S] [--db NAME] [--password-file FILE]\n"
+        "        修改 Sys.dll 的连接参数。--password-file 同时修改 sa 登录的密码:\n"
+        "        FILE 第一行为当前密码,第二行为新密码(- 为标准输入)\n"
+        "  passwd CODE           设置用户 CODE 的登录密码(从标准输入读一行)\n"
         "  demo [--vehicles N] [--seed S]\n"
         "        向空数据库装入演示车队(默认 200 辆,种子 1)\n"
         "\n"
         "所有命令都接受 --dir FOLDER: 程序目录(默认为 tarvo-db 所在目录)。\n"
         "\n"
-        "退出码: 0 成功; 1 命令行错误; 2 数据库或文件出错; 3 拒绝覆盖(数据库已存在,或已有车辆档案)\n");
+        "警告: 仍然接受在命令行上直接给出密码(init 的 --password P 和 --admin-password P,\n"
+        "config set 的 --password 新密码 --old-password 当前密码,passwd 的 --password P),\n"
+        "但命令行对本机所有用户可见(ps, /proc/<pid>/cmdline),请改用密码文件或标准输入。\n"
+        "\n"
+        "退出码: 0 成功; 1 命令行错误; 2 数据库或文件出错(check: 发现问题); 3 "
+        "拒绝覆盖(数据库已存在,或已有车辆档案)\n");
 }
 
 int run(const QStringList& arguments, const QString& programDir, Streams io) {
@@ -349,8 +512,9 @@ int run(const QStringList& arguments, const QString& programDir, Streams io) {
         const QString command = ctx.line.positional.first();
         using Handler = int (*)(Context&);
         static const QHash<QString, Handler> handlers = {
-            {"init", cmdInit},     {"sql", cmdSql},       {"backup", cmdBackup}, {"restore", cmdRestore},
-            {"config", cmdConfig}, {"passwd", cmdPasswd}, {"demo", cmdDemo},
+            {"init", cmdInit},       {"sql", cmdSql},       {"backup", cmdBackup},
+            {"restore", cmdRestore}, {"config", cmdConfig}, {"passwd", cmdPasswd},
+            {"demo", cmdDemo},       {"check", cmdCheck},   {"safety-copies", cmdSafetyCopies},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

@@ -2,9 +2,9 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/error.h"
+#include "platform/text/privatefiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace tarvo {
@@ -131,9 +131,7 @@ void WriteSysParams(const QString& path, const SysParams& params) {
     plain = SetParamValue(plain, QStringLiteral("DBName"), params.dbName);
     plain = SetParamValue(plain, QStringLiteral("PWD"), params.pwd);
     EncodeParamFile(plain);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(plain) != plain.size() || !file.commit())
-        throw Error(QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
+    writePrivateFile(path, plain); // the password is recovered from this file alone: owner only
 }
 
 } // namespace tarvo

@@ -55,7 +55,8 @@ enum class ParamFileStatus { Ok, Missing, Malformed };
 ParamFileStatus ReadSysParams(const QString& path, SysParams& params);
 // Writes the three values (as given, in the order DBServer, DBName, PWD for a new file) to path,
 // keeping all other lines of an existing tagged file in place; a file without the tag is not reused.
-// The file is replaced atomically. Throws tarvo::Error when it cannot be written.
+// The file is replaced atomically and readable by its owner only (and the group where the
+// program folder is group-shared). Throws tarvo::Error when it cannot be written.
 void WriteSysParams(const QString& path, const SysParams& params);
 
 } // namespace tarvo

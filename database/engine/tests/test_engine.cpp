@@ -394,12 +394,30 @@ void TestEngine::openFailures() {
 
 void TestEngine::changePassword() {
     TempDatabase db;
-    db.conn.changePassword("new");
+    ConnectionParams wrong = db.params;
+    wrong.password = "not it";
+    QVERIFY_THROWS_EXCEPTION(tarvo::Error, Connection::changeLoginPassword(wrong, "new"));
+    bool bothAccepted = false;
+    Connection::changeLoginPassword(db.params, "new", [&] {
+        // Halfway (where Sys.dll is rewritten) the old and the new password both open.
+        Connection c;
+        c.open(db.params);
+        ConnectionParams next = db.params;
+        next.password = "new";
+        c.open(next);
+        bothAccepted = true;
+    });
+    QVERIFY(bothAccepted);
     db.conn.close();
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, db.conn.open(db.params));
     db.params.password = "new";
     db.conn.open(db.params);
     QVERIFY(db.conn.isOpen());
+    // The login is the installation's, kept outside the database file.
+    QVERIFY(QFile::exists(db.dir.filePath("sa.login")));
+    QCOMPARE(
+        scalarInt(sqliteHandle(db.conn), "select count(*) from sqlite_master where name like 'tarvo_login'"),
+        qint64(0));
 }
 
 void TestEngine::transactionsRollBack() {

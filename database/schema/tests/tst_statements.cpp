@@ -512,8 +512,16 @@ void TestStatements::duplicateFileNumberFromSecondConnection() {
 void TestStatements::schemaTablesAreRequired() {
     for (const QString& table : schemaTables())
         QCOMPARE(m_c->query("SELECT COUNT(*) FROM " + table).columnCount(), 1);
-    QVERIFY(tarvo::db::requiredTables().contains("tblcar"));
-    QVERIFY(!tarvo::db::requiredTables().contains("tx"));
+    const tarvo::db::SchemaShape shape = tarvo::db::requiredSchema();
+    QCOMPARE(shape.version, tarvo::db::kSchemaVersion);
+    QCOMPARE(shape.tables.size(), schemaTables().size());
+    const auto tblcar = std::find_if(shape.tables.cbegin(), shape.tables.cend(),
+                                     [](const auto& t) { return t.first == "tblcar"; });
+    QVERIFY(tblcar != shape.tables.cend());
+    QCOMPARE(tblcar->second.size(), 46); // autoid and the 45 saved fields
+    QVERIFY(tblcar->second.contains("htele"));
+    QCOMPARE(shape.views, (QStringList{"v_car", "v_carinfo"}));
+    QCOMPARE(m_c->query("PRAGMA user_version").integer(0, 0), qint64(tarvo::db::kSchemaVersion));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)

@@ -1,7 +1,9 @@
 // tarvo-db commands on real database files in a temporary program folder.
 
+#include "platform/text/paramfile.h"
 #include "database/engine/connection.h"
 #include "database/tool/dbtool.h"
+#include "testsupport/files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,6 +22,14 @@ struct Run {
     QString out;
     QString err;
 };
+
+void writeText(const QString& path, const QByteArray& bytes) {
+    tarvo::test::writeFile(path, bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    return tarvo::test::readFile(path);
+}
 
 Run runTool(const QString& folder, const QStringList& arguments, const QString& input = {}) {
     Run r;
@@ -46,6 +56,16 @@ private slots:
     void backupRestoreRoundTrip();
     void restoreRefusesBadFile();
     void configAndPasswd();
+    void passwordChangeInterrupted_data();
+    void passwordChangeInterrupted();
+    void databaseNamesArePlainIdentifiers_data();
+    void databaseNamesArePlainIdentifiers();
+    void passwordsFromAFileOrStandardInput();
+    void filesAreOwnerOnly();
+    void restoreByAnotherProcessCutsOffThisOne();
+    void checkReportsInPlainWords();
+    void diskFullIsToldAsSuch();
+    void safetyCopiesAreListed();
     void demoIsDeterministic();
 
 private:
@@ -167,12 +187,22 @@ void TestDbTool::restoreRefusesBadFile() {
 void TestDbTool::configAndPasswd() {
     Run r = runTool(m_folder, {"config", "show"});
     QCOMPARE(r.out, QString("DBServer=(local)\nDBName=CLGL\nPWD=\n"));
-    QCOMPARE(runTool(m_folder, {"config", "set", "--password", "s3cret"}).code, int(ExitOk));
+    // Changing the sa password changes the login and Sys.dll together; the current one is required.
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password", "s3cret"}).code, int(ExitUsage));
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password-file", "-"}, "wrong\ns3cret\n").code,
+             int(ExitFailed));
+    QCOMPARE(runTool(m_folder, {"config", "show"}).out, QString("DBServer=(local)\nDBName=CLGL\nPWD=\n"));
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password-file", "-"}, "\ns3cret\n").code, int(ExitOk));
     QCOMPARE(runTool(m_folder, {"config", "show"}).out,
              QString("DBServer=(local)\nDBName=CLGL\nPWD=******\n"));
-    // The database still holds the old sa password: the connection is refused.
-    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitFailed));
-    runTool(m_folder, {"config", "set", "--password", ""});
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitOk));
+    const QString file = m_folder + "/pw.txt";
+    writeText(file, "s3cret\nnext one\n");
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password-file", file}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password", "", "--old-password", "next one"}).code,
+             int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitOk));
 
     const QString before = runTool(m_folder, {"sql", "select cPWD from tUser", "--csv"}).out;
     QCOMPARE(runTool(m_folder, {"passwd", "admin"}, "neu\n").code, int(ExitOk));
@@ -180,6 +210,199 @@ void TestDbTool::configAndPasswd() {
     QVERIFY(after != before);
     QVERIFY(after.mid(5).trimmed().contains(QRegularExpression("^[0-9]+$")));
     QCOMPARE(runTool(m_folder, {"passwd", "nobody", "--password", "x"}).code, int(ExitFailed));
+}
+
+void TestDbTool::passwordChangeInterrupted_data() {
+    QTest::addColumn<bool>("sysWritten");
+    QTest::newRow("before Sys.dll was written") << false;
+    QTest::newRow("after Sys.dll was written") << true;
+}
+
+void TestDbTool::passwordChangeInterrupted() {
+    // A change that dies halfway leaves a pair that works, and the next command settles it.
+    QFETCH(bool, sysWritten);
+    const db::ConnectionParams params{"(local)", "CLGL", "", m_folder + "/data"};
+    struct Died {};
+    try {
+        db::Connection::changeLoginPassword(params, "new pw", [&] {
+            if (sysWritten)
+                WriteSysParams(m_folder + "/Sys.dll", {"(local)", "CLGL", "new pw"});
+            throw Died{};
+        });
+    } catch (const Died&) {
+    }
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitOk));
+    const QString kept = sysWritten ? "new pw" : "", dropped = sysWritten ? "" : "new pw";
+    db::Connection c;
+    c.open({"(local)", "CLGL", kept, m_folder + "/data"});
+    QVERIFY_THROWS_EXCEPTION(Error, c.open({"(local)", "CLGL", dropped, m_folder + "/data"}));
+}
+
+void TestDbTool::databaseNamesArePlainIdentifiers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("statement in the name")
+        << "CLGL to disk='" + QDir::tempPath() + "/elsewhere.bak' with init --";
+    QTest::newRow("path out of data") << "../../outside/victim";
+    QTest::newRow("blank inside") << "CL GL";
+    QTest::newRow("starts with a digit") << "1CLGL";
+}
+
+void TestDbTool::databaseNamesArePlainIdentifiers() {
+    QFETCH(QString, name);
+    const QByteArray sys = readFile(m_folder + "/Sys.dll");
+    const Run set = runTool(m_folder, {"config", "set", "--db", name});
+    QCOMPARE(set.code, int(ExitUsage));
+    QVERIFY(set.err.contains("普通标识符"));
+    QCOMPARE(readFile(m_folder + "/Sys.dll"), sys);
+    // A Sys.dll written by other means is refused when read, before anything is opened or written.
+    WriteSysParams(m_folder + "/Sys.dll", {"(local)", name, ""});
+    const QString wanted = m_folder + "/wanted.bak";
+    const Run backup = runTool(m_folder, {"backup", wanted});
+    QCOMPARE(backup.code, int(ExitFailed));
+    QVERIFY2(backup.err.contains("数据库名"), qPrintable(backup.err));
+    QVERIFY(!QFile::exists(wanted));
+    QVERIFY(!QFile::exists(QDir::tempPath() + "/elsewhere.bak"));
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitFailed));
+    QVERIFY_THROWS_EXCEPTION(Error, db::Connection().open({"(local)", name, "", m_folder + "/data"}));
+}
+
+void TestDbTool::passwordsFromAFileOrStandardInput() {
+    QTemporaryDir dir;
+    writeText(dir.path() + "/sa.txt", "sa secret\n");
+    QCOMPARE(runTool(dir.path(),
+                     {"init", "--password-file", dir.path() + "/sa.txt", "--admin-password-file", "-"},
+                     "admin pw\n")
+                 .code,
+             int(ExitOk));
+    db::Connection c;
+    c.open({"(local)", "CLGL", "sa secret", dir.path() + "/data"});
+    QCOMPARE(c.query("select count(*) from tUser where cPWD<>''").integer(0, 0), qint64(1));
+    // A second database of the installation takes the installation's login.
+    QCOMPARE(runTool(dir.path(), {"init", "--name", "Second", "--password-file", "-"}, "other\n").code,
+             int(ExitFailed));
+    QCOMPARE(runTool(dir.path(), {"init", "--name", "Second", "--password-file", "-"}, "sa secret\n").code,
+             int(ExitOk));
+    const QString help = runTool(dir.path(), {"--help"}).out;
+    QVERIFY(help.contains("--password-file"));
+    QVERIFY(help.contains("/proc/<pid>/cmdline"));
+}
+
+void TestDbTool::filesAreOwnerOnly() {
+    const auto mode = [](const QString& path) { return int(QFileInfo(path).permissions()); };
+    const int file = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const int dir = file | int(QFile::ExeOwner | QFile::ExeUser);
+    QCOMPARE(runTool(m_folder, {"backup", m_folder + "/backup/b.bak"}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"restore", m_folder + "/backup/b.bak"}).code, int(ExitOk));
+    const QStringList safety = QDir(m_folder + "/data").entryList({"*.before-restore-*"});
+    QCOMPARE(safety.size(), 1);
+    for (const char* f : {"Sys.dll", "data/CLGL.db", "data/sa.login", "backup/b.bak"})
+        QCOMPARE(mode(m_folder + "/" + QString::fromUtf8(f)), file);
+    QCOMPARE(mode(m_folder + "/data/" + safety.first()), file);
+    QCOMPARE(mode(m_folder + "/data"), dir);
+    QCOMPARE(mode(m_folder + "/backup"), dir);
+
+    // An installation folder shared with its group: the group may read and write too.
+    QTemporaryDir shared;
+    QFile::setPermissions(shared.path(), QFileDevice::Permissions(dir) | QFile::ReadGroup |
+                                             QFile::WriteGroup | QFile::ExeGroup);
+    QCOMPARE(runTool(shared.path(), {"init"}).code, int(ExitOk));
+    const int group = int(QFile::ReadGroup | QFile::WriteGroup);
+    for (const char* f : {"Sys.dll", "data/CLGL.db"})
+        QCOMPARE(mode(shared.path() + "/" + QString::fromUtf8(f)), file | group);
+    QCOMPARE(mode(shared.path() + "/data"), dir | group | int(QFile::ExeGroup));
+}
+
+void TestDbTool::restoreByAnotherProcessCutsOffThisOne() {
+    const QString backup = m_folder + "/backup/b.bak";
+    QCOMPARE(runTool(m_folder, {"sql", "prTdatabase_add '1','1','甲醇','RYLB'"}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"backup", backup}).code, int(ExitOk));
+    // A clerk's connection, open before the restore, with an edit of its own in mind.
+    db::Connection clerk;
+    clerk.open({"(local)", "CLGL", "", m_folder + "/data"});
+    int told = 0;
+    clerk.setRestoredHandler([&] { ++told; });
+    QCOMPARE(clerk.execute("update tblbase set dataname='乙醇' where dataname='甲醇'"), qint64(1));
+
+    QProcess restore;
+    restore.start(TARVO_DB, {"restore", backup, "--dir", m_folder});
+    QVERIFY(restore.waitForFinished(60000));
+    QCOMPARE(restore.exitCode(), int(ExitOk));
+
+    try {
+        clerk.execute("update tblbase set dataname='乙醇' where dataname='甲醇'");
+        QFAIL("the stale edit went through");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().startsWith("数据库已被恢复"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(Error, clerk.callProcedure("prTdatabase_add", {{"@info", "RYLB"}}));
+    QCOMPARE(told, 1);
+    QCOMPARE(
+        runTool(m_folder, {"sql", "select dataname from tblbase where dataname like '_醇'", "--csv"}).out,
+        QString("dataname\n甲醇\n"));
+}
+
+void TestDbTool::checkReportsInPlainWords() {
+    Run r = runTool(m_folder, {"check"});
+    QCOMPARE(r.code, int(ExitOk));
+    QVERIFY(r.out.contains("完整性检查: 通过"));
+    QVERIFY(r.out.contains("结构: 版本 1"));
+    // The standard shell cannot run the check: our text collation is needed.
+    QVERIFY(r.out.endsWith("结论: 完好。\n"));
+
+    const QString damaged = m_folder + "/damaged.bak";
+    QCOMPARE(runTool(m_folder, {"backup", damaged}).code, int(ExitOk));
+    QByteArray bytes = readFile(damaged);
+    for (qsizetype page = 4096; page < bytes.size(); page += 4096)
+        for (qsizetype k = page; k < page + 8; ++k)
+            bytes[k] = char(0xA5);
+    writeText(damaged, bytes);
+    r = runTool(m_folder, {"check", damaged});
+    QCOMPARE(r.code, int(ExitFailed));
+    QVERIFY2(r.out.contains("结论: 有问题"), qPrintable(r.out));
+
+    const QString other = m_folder + "/other.db";
+    writeText(other, "no database at all");
+    r = runTool(m_folder, {"check", other});
+    QCOMPARE(r.code, int(ExitFailed));
+    QVERIFY(r.out.contains("文件不能作为数据库读取"));
+}
+
+void TestDbTool::diskFullIsToldAsSuch() {
+    // A file size limit stands in for a full disk: writes beyond it fail as they would there.
+    QCOMPARE(runTool(m_folder, {"demo", "--vehicles", "300"}).code, int(ExitOk));
+    const QString backup = m_folder + "/backup/full.bak";
+    QCOMPARE(runTool(m_folder, {"backup", backup}).code, int(ExitOk));
+    const QByteArray before = readFile(m_folder + "/data/CLGL.db");
+    QProcess restore;
+    restore.start("prlimit", {"--fsize=65536", TARVO_DB, "restore", backup, "--dir", m_folder});
+    QVERIFY(restore.waitForFinished(60000));
+    const QString err = QString::fromUtf8(restore.readAllStandardError());
+    QCOMPARE(restore.exitCode(), int(ExitFailed));
+    QVERIFY2(err.contains("磁盘空间不足"), qPrintable(err));
+    QVERIFY2(!err.contains("damaged") && !err.contains("Cannot read"), qPrintable(err));
+    QCOMPARE(readFile(m_folder + "/data/CLGL.db"), before);
+    QVERIFY(QDir(m_folder + "/data").entryList({"*.restore-staging*"}).isEmpty());
+
+    QProcess insert;
+    insert.start("prlimit",
+                 {"--fsize=" + QString::number(QFileInfo(m_folder + "/data/CLGL.db").size()), TARVO_DB, "sql",
+                  "insert into tcarimg (carno, img) values ('X', zeroblob(4000000))", "--dir", m_folder});
+    QVERIFY(insert.waitForFinished(60000));
+    const QString insertErr = QString::fromUtf8(insert.readAllStandardError());
+    QCOMPARE(insert.exitCode(), int(ExitFailed));
+    QVERIFY2(insertErr.contains("磁盘空间不足") && insertErr.contains("("), qPrintable(insertErr));
+}
+
+void TestDbTool::safetyCopiesAreListed() {
+    const QString backup = m_folder + "/backup/b.bak";
+    QCOMPARE(runTool(m_folder, {"backup", backup}).code, int(ExitOk));
+    QVERIFY(runTool(m_folder, {"safety-copies"}).out.contains("还没有"));
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(runTool(m_folder, {"restore", backup}).code, int(ExitOk));
+    const Run r = runTool(m_folder, {"safety-copies"});
+    QCOMPARE(r.code, int(ExitOk));
+    QCOMPARE(r.out.count(".before-restore-"), 5);
+    QVERIFY(r.out.contains("tarvo-db restore"));
 }
 
 void TestDbTool::demoIsDeterministic() {
