@@ -3,8 +3,9 @@
 // login.png, main.png and main-tabs.png; with the archive screens also archive-list.png (run
 // "tarvo-db demo" on the program folder first to see demo data), archive-card-new.png and
 // archive-card-edit.png (each with a photo); with the registers list-<class>.png of each
-// register list and form-<class>.png of each entry form. The program folder (default:
-// TARVO_PROGRAM_DIR or the folder of Tarvo next to this tool) must hold an initialised database.
+// register list and form-<class>.png of each entry form; backup-dialog.png, backup-done.png and
+// restore-dialog.png. The program folder (default: TARVO_PROGRAM_DIR or the folder of Tarvo next
+// to this tool) must hold an initialised database.
 #include "core/connectset.h"
 #include "core/dm.h"
 #include "core/login.h"
@@ -35,10 +36,12 @@
 #endif
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -141,6 +144,45 @@ void lookAtArchive(TfrmMain* main) {
 }
 #endif
 
+// Snaps the next modal window that opens (a file dialog, a message box), then hands it on.
+void snapNextModal(const char* name, std::function<void(QWidget*)> then) {
+    auto* timer = new QTimer;
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, then] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        snap(modal, name);
+        then(modal);
+    });
+    timer->start();
+}
+
+void clickSideBarItem(TfrmMain* main, const QString& caption) {
+    const auto [group, item] = main->RzGroupBar1->findItem(caption);
+    main->RzGroupBar1->setGroupExpanded(group, true);
+    main->RzGroupBar1->item(group, item)->click();
+}
+
+// The dialogs of 数据备份 (a backup into the folder's backup/ and its message) and of 数据恢复
+// (cancelled: a restore would end the program).
+void lookAtBackupRestore(TfrmMain* main) {
+    auto written = std::make_shared<QString>();
+    snapNextModal("backup-dialog.png", [written](QWidget* dialog) {
+        snapNextModal("backup-done.png", [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+        if (auto* files = qobject_cast<QFileDialog*>(dialog))
+            *written = files->directory().filePath(files->findChild<QLineEdit*>()->text());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    clickSideBarItem(main, QStringLiteral("数据备份"));
+    snapNextModal("restore-dialog.png", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    clickSideBarItem(main, QStringLiteral("数据恢复"));
+    if (!written->isEmpty())
+        QFile::remove(*written);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -208,5 +250,6 @@ int main(int argc, char** argv) {
 #ifdef TARVO_HAVE_REGISTERS
     lookRegisters(main, [](QWidget* w, const QString& name) { snap(w, qPrintable(name)); });
 #endif
+    lookAtBackupRestore(main);
     return 0;
 }
