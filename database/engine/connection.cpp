@@ -248,16 +248,16 @@ private:
         if (m_d.procDepth == 0 && m_d.txDepth == 0 && !m_d.master) {
             if (!sqlite3_stmt_readonly(st.get()) && changesData(tr.sql)) {
                 Transaction guarded(m_c); // begin() checks for a restore
-                ResultSet rows = step(st, sql, changes);
+                ResultSet rows = step(st, sql, tr.sql, changes);
                 guarded.commit();
                 return rows;
             }
             checkNotRestored(m_d);
         }
-        return step(st, sql, changes);
+        return step(st, sql, tr.sql, changes);
     }
 
-    ResultSet step(Statement& st, const QString& sql, qint64* changes) {
+    ResultSet step(Statement& st, const QString& sql, const QString& translated, qint64* changes) {
         m_d.statementNow.clear();
         sqlite3_stmt* s = st.get();
         const int columns = sqlite3_column_count(s);
@@ -302,7 +302,7 @@ private:
         }
         static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|drop|alter)\b)"),
                                             QRegularExpression::CaseInsensitiveOption);
-        if (ddl.match(tr.sql).hasMatch()) {
+        if (ddl.match(translated).hasMatch()) {
             m_d.catalog->clear(); // temporary tables change no schema version
         }
         return b.finish();

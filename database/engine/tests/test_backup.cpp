@@ -259,14 +259,13 @@ void TestBackup::legacyFilesCarryingTheirLogin() {
     // A data folder of an installation made when the sa login (PBKDF2-SHA256, 10000 rounds) lived
     // inside each database file: its login becomes the installation's and leaves the file.
     CarDatabase db;
-    db.conn.execute(
-        "create table tarvo_login (name TEXT PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL, "
-        "rounds INTEGER NOT NULL)");
-    db.conn.execute(
-        "insert into tarvo_login values ('sa', ?, ?, 10000)",
-        {QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"),
-         QByteArray::fromHex("9e376e590aa8a31f4ee1a134b8838ddfd08420b1a5c457d784f301dce3393fb8")});
-    db.conn.execute("drop table tarvo_restore");
+    sqlite3* raw = sqliteHandle(db.conn);
+    execSqlite(raw,
+               "create table tarvo_login (name TEXT PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL, "
+               "rounds INTEGER NOT NULL)");
+    execSqlite(raw, "insert into tarvo_login values ('sa', x'000102030405060708090a0b0c0d0e0f', "
+                    "x'9e376e590aa8a31f4ee1a134b8838ddfd08420b1a5c457d784f301dce3393fb8', 10000)");
+    execSqlite(raw, "drop table tarvo_restore");
     db.conn.close();
     QVERIFY(QFile::remove(db.dir.filePath("sa.login")));
 
@@ -328,7 +327,7 @@ void TestBackup::olderVersionIsBroughtUp() {
     const QString old = db.dir.filePath("old.bak");
     test::enginePragma(db.conn, "user_version=0");
     db.conn.execute("Backup database CLGL to disk='" + old + "' with init");
-    db.test::enginePragma(conn, "user_version=1");
+    test::enginePragma(db.conn, "user_version=1");
     db.conn.close();
     QCOMPARE(db.restore(old), 0);
     db.conn.open(db.params);

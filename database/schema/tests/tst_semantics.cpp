@@ -285,10 +285,10 @@ void TestSemantics::statements_data() {
                                      << ""
                                      << "not authorized";
     QTest::newRow("engine table read") << ""
-                                       << "select * from tarvo_login"
+                                       << "select * from tarvo_restore"
                                        << ""
                                        << "is prohibited";
-    QTest::newRow("engine table write") << "delete from tarvo_login"
+    QTest::newRow("engine table write") << "delete from tarvo_restore"
                                         << "select 1"
                                         << ""
                                         << "not authorized";

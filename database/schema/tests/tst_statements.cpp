@@ -3,6 +3,7 @@
 #include "testdatabase.h"
 
 #include "database/engine/procedure.h"
+#include "database/engine/sqlite_engine.h"
 #include "platform/text/error.h"
 
 #include <QTest>
@@ -521,7 +522,8 @@ void TestStatements::schemaTablesAreRequired() {
     QCOMPARE(tblcar->second.size(), 46); // autoid and the 45 saved fields
     QVERIFY(tblcar->second.contains("htele"));
     QCOMPARE(shape.views, (QStringList{"v_car", "v_carinfo"}));
-    QCOMPARE(m_c->query("PRAGMA user_version").integer(0, 0), qint64(tarvo::db::kSchemaVersion));
+    QCOMPARE(tarvo::db::scalarInt(tarvo::db::sqliteHandle(*m_c), "PRAGMA user_version"),
+             qint64(tarvo::db::kSchemaVersion));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)
