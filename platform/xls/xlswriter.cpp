@@ -5,6 +5,7 @@
 #include "platform/text/error.h"
 #include "sharedstrings.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -43,6 +44,12 @@ Cell Cell::date(const QDateTime& value) {
     return c;
 }
 
+Cell Cell::withFormat(const QString& code) const {
+    Cell c = *this;
+    c.m_format = code;
+    return c;
+}
+
 Cell cellFromVariant(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
@@ -76,15 +83,38 @@ constexpr quint16 XfGeneral = 15;
 constexpr quint16 XfDate = 16;
 constexpr quint16 XfDateTime = 17;
 constexpr quint16 XfHeader = 18;
+constexpr quint16 XfFirstOwn = 19; // cells with their own number format
 constexpr quint16 FormatDate = 164;
 constexpr quint16 FormatDateTime = 165;
+constexpr quint16 FormatFirstOwn = 166;
 constexpr quint16 FontBold = 5; // font index 4 does not exist in BIFF
 
 // Excel's 1900 date system counts 1900-02-29, which never existed; from 1900-03-01 on a serial
 // number is the day count from 1899-12-30. Earlier dates (and years past 9999) are written as text.
-const QDate FirstSerialDate(1900, 3, 1);
-const QDate LastSerialDate(9999, 12, 31);
 const QDate SerialEpoch(1899, 12, 30);
+
+// The number format codes that cells name, in order of first use; code i has format index
+// FormatFirstOwn + i and cell format XfFirstOwn + i.
+class OwnFormats {
+public:
+    // XF of a cell that names code; fallback when the workbook already holds MaxNumberFormats.
+    quint16 xfOf(const QString& code, quint16 fallback) {
+        const auto found = m_index.constFind(code);
+        if (found != m_index.constEnd())
+            return found.value();
+        if (m_codes.size() >= MaxNumberFormats)
+            return fallback;
+        const quint16 xf = quint16(XfFirstOwn + m_codes.size());
+        m_codes.append(code);
+        m_index.insert(code, xf);
+        return xf;
+    }
+    const QStringList& codes() const { return m_codes; }
+
+private:
+    QStringList m_codes;
+    QHash<QString, quint16> m_index;
+};
 
 QStringView clipped(QStringView text) {
     if (text.size() <= MaxTextLength)
@@ -191,12 +221,14 @@ void writeXf(BiffBuffer& out, quint16 font, quint16 format, quint16 typeProtecti
     out.end();
 }
 
-void writeStyleTable(BiffBuffer& out) {
+void writeStyleTable(BiffBuffer& out, const OwnFormats& own) {
     for (int i = 0; i < 4; ++i)
         writeFont(out, false);
     writeFont(out, true);
     writeFormat(out, FormatDate, u"yyyy-mm-dd");
     writeFormat(out, FormatDateTime, u"yyyy-mm-dd hh:mm:ss");
+    for (int i = 0; i < own.codes().size(); ++i)
+        writeFormat(out, quint16(FormatFirstOwn + i), own.codes().at(i));
     writeXf(out, 0, 0, 0xFFF5, 0x00);
     for (int i = 1; i < 15; ++i)
         writeXf(out, 0, 0, 0xFFF5, 0xF4);
@@ -204,6 +236,8 @@ void writeStyleTable(BiffBuffer& out) {
     writeXf(out, 0, FormatDate, 0x0001, 0x04);     // XfDate: number format
     writeXf(out, 0, FormatDateTime, 0x0001, 0x04); // XfDateTime
     writeXf(out, FontBold, 0, 0x0001, 0x08);       // XfHeader: font
+    for (int i = 0; i < own.codes().size(); ++i)
+        writeXf(out, 0, quint16(FormatFirstOwn + i), 0x0001, 0x04);
     out.begin(record::Style);
     out.u16(0x8000); // built-in style on XF 0
     out.u8(0);       // "Normal"
@@ -215,11 +249,12 @@ void writeStyleTable(BiffBuffer& out) {
 class SheetWriter {
 public:
     SheetWriter(const RowSource& source, const QStringList& header, const std::vector<quint16>& widths,
-                SharedStrings& strings, BiffBuffer& out)
+                SharedStrings& strings, OwnFormats& formats, BiffBuffer& out)
         : m_source(source)
         , m_header(header)
         , m_widths(widths)
         , m_strings(strings)
+        , m_formats(formats)
         , m_out(out) {}
 
     void write(int first, int count, bool active) {
@@ -269,21 +304,26 @@ private:
             writeBlank(row, column, XfGeneral);
             break;
         case Cell::Kind::Number:
-            writeNumber(row, column, XfGeneral, cell.numberValue());
+            writeNumber(row, column, xfOf(cell, XfGeneral), cell.numberValue());
             break;
         case Cell::Kind::Text:
             writeText(row, column, cell.textValue(), XfGeneral);
             break;
         case Cell::Kind::Date:
-            writeDate(row, column, cell.dateValue());
+            writeDate(row, column, cell);
             break;
         }
     }
 
-    void writeDate(quint16 row, quint16 column, const QDateTime& value) {
+    quint16 xfOf(const Cell& cell, quint16 fallback) {
+        return cell.format().isEmpty() ? fallback : m_formats.xfOf(cell.format(), fallback);
+    }
+
+    void writeDate(quint16 row, quint16 column, const Cell& cell) {
+        const QDateTime& value = cell.dateValue();
         const bool withTime = hasTimeOfDay(value);
         const QDate date = value.date();
-        if (date < FirstSerialDate || date > LastSerialDate) {
+        if (!hasDateSerial(date)) {
             const QString format =
                 withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd");
             writeText(row, column, value.toString(format), XfGeneral);
@@ -291,7 +331,7 @@ private:
         }
         const double serial =
             double(SerialEpoch.daysTo(date)) + value.time().msecsSinceStartOfDay() / 86400000.0;
-        writeNumber(row, column, withTime ? XfDateTime : XfDate, serial);
+        writeNumber(row, column, xfOf(cell, withTime ? XfDateTime : XfDate), serial);
     }
 
     void writeText(quint16 row, quint16 column, const QString& text, quint16 xf) {
@@ -330,11 +370,13 @@ private:
     const QStringList& m_header;
     const std::vector<quint16>& m_widths;
     SharedStrings& m_strings;
+    OwnFormats& m_formats;
     BiffBuffer& m_out;
 };
 
 // Workbook globals; the sheets follow them directly in the stream.
-BiffBuffer globalsFor(const SharedStrings& strings, const std::vector<qsizetype>& sheetOffsets) {
+BiffBuffer globalsFor(const SharedStrings& strings, const OwnFormats& formats,
+                      const std::vector<qsizetype>& sheetOffsets) {
     BiffBuffer out;
     writeBof(out, 0x0005);
     out.begin(record::CodePage);
@@ -354,7 +396,7 @@ BiffBuffer globalsFor(const SharedStrings& strings, const std::vector<qsizetype>
     out.begin(record::DateMode);
     out.u16(0); // 1900 date system
     out.end();
-    writeStyleTable(out);
+    writeStyleTable(out, formats);
 
     std::vector<qsizetype> positionFields;
     for (size_t i = 0; i < sheetOffsets.size(); ++i) {
@@ -393,6 +435,10 @@ private:
 
 } // namespace
 
+bool hasDateSerial(const QDate& date) {
+    return date >= QDate(1900, 3, 1) && date <= QDate(9999, 12, 31);
+}
+
 void writeWorkbook(QIODevice& device, const RowSource& source) {
     if (!device.isOpen() || !device.isWritable())
         throw tarvo::Error(QStringLiteral("导出文件未打开, 无法写入"));
@@ -406,15 +452,16 @@ void writeWorkbook(QIODevice& device, const RowSource& source) {
     const std::vector<quint16> widths = columnWidths(source, header, rows);
 
     SharedStrings strings;
+    OwnFormats formats;
     BiffBuffer sheets;
     std::vector<qsizetype> sheetOffsets;
-    SheetWriter writer(source, header, widths, strings, sheets);
+    SheetWriter writer(source, header, widths, strings, formats, sheets);
     for (int s = 0; s < sheetCount; ++s) {
         sheetOffsets.push_back(sheets.size());
         const int first = s * perSheet;
         writer.write(first, std::min(perSheet, rows - first), s == 0);
     }
-    BiffBuffer globals = globalsFor(strings, sheetOffsets);
+    BiffBuffer globals = globalsFor(strings, formats, sheetOffsets);
     detail::writeCompoundDocument(device, QStringLiteral("Workbook"), globals.chunks() + sheets.chunks());
 }
 

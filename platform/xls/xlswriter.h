@@ -5,7 +5,8 @@
 // one row per record. A sheet holds 65,536 rows including its header; further records continue on
 // "Sheet2", "Sheet3", ..., each of which repeats the header. Text longer than 32,767 UTF-16 units
 // is cut there (one unit earlier when the cut would split a surrogate pair). Dates become real date
-// cells: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when the value carries a time of day.
+// cells: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when the value carries a time of day, unless the
+// cell names its own number format. Number cells show as "General" unless they name one.
 //
 // Failures (a device that is not writable, a write error, more than 256 columns) throw tarvo::Error.
 
@@ -32,8 +33,15 @@ public:
     static Cell number(double value);
     // An empty text is an empty cell.
     static Cell text(const QString& value);
-    // An invalid date-time is an empty cell; dates before 1900-03-01 are written as text.
+    // An invalid date-time is an empty cell; dates without a serial number (hasDateSerial) are
+    // written as text.
     static Cell date(const QDateTime& value);
+
+    // The same cell shown with an Excel number format code ("0.00", "yyyy-mm-dd",
+    // "yyyy\"年\"m\"月\"d\"日\""). Applies to number and date cells; text and empty cells ignore it.
+    // A workbook holds up to MaxNumberFormats distinct codes; cells beyond that keep the default.
+    Cell withFormat(const QString& code) const;
+    const QString& format() const { return m_format; }
 
     Kind kind() const { return m_kind; }
     double numberValue() const { return m_number; }
@@ -45,7 +53,13 @@ private:
     double m_number = 0;
     QString m_text;
     QDateTime m_date;
+    QString m_format;
 };
+
+inline constexpr int MaxNumberFormats = 200; // what Excel 97-2003 itself allows per workbook
+
+// Whether a date has a serial number in Excel's 1900 date system (1900-03-01 to 9999-12-31).
+bool hasDateSerial(const QDate& date);
 
 // Null -> empty; integers and floating point -> number (NaN and infinities as text);
 // QDate/QDateTime -> date; anything else -> its text.

@@ -3,7 +3,8 @@
 Output: {"log": xlrd's warnings, "sheets": [{"name", "rows": [[cell, ...], ...], "widths": [...]}],
 "sst": {"records": [body sizes of SST and its CONTINUE records], "splits": strings split across
 records}}. A cell is null (no cell), {"blank": true}, {"number": x}, {"text": s} or
-{"date": "YYYY-MM-DD HH:MM:SS", "format": s}; a bold cell also has "bold": true.
+{"date": "YYYY-MM-DD HH:MM:SS", "format": s}; a number cell whose format is not "General" also has
+"format": s, a bold cell "bold": true.
 """
 import io
 import json
@@ -23,6 +24,9 @@ def cell_json(book, sheet, r, c):
         out = {"blank": True}
     elif cell.ctype == xlrd.XL_CELL_NUMBER:
         out = {"number": cell.value}
+        code = book.format_map[xf.format_key].format_str
+        if code != "General":
+            out["format"] = code
     elif cell.ctype == xlrd.XL_CELL_TEXT:
         out = {"text": cell.value}
     elif cell.ctype == xlrd.XL_CELL_DATE:

@@ -17,6 +17,7 @@
 #include <limits>
 
 using tarvo::xls::Cell;
+Q_DECLARE_METATYPE(tarvo::xls::Cell)
 
 namespace {
 
@@ -170,6 +171,9 @@ private slots:
     void sharedStringsContinue();
     void longTextCut_data();
     void longTextCut();
+    void ownFormats_data();
+    void ownFormats();
+    void ownFormatsBeyondTheLimit();
     void fileMatchesBuffer();
     void refusals_data();
     void refusals();
@@ -213,6 +217,57 @@ void TestXls::headerRow() {
     // Eight Chinese characters need sixteen character widths (units of 1/256).
     QVERIFY(sheet["widths"].toArray().at(0).toInt() >= 16 * 256);
     QVERIFY(sheet["widths"].toArray().at(1).toInt() < 16 * 256);
+}
+
+void TestXls::ownFormats_data() {
+    QTest::addColumn<Cell>("cell");
+    QTest::addColumn<QJsonObject>("expected");
+    const QDateTime evening(QDate(2024, 2, 29), QTime(21, 5));
+    QTest::newRow("two decimals") << Cell::number(1.5).withFormat(QStringLiteral("0.00"))
+                                  << QJsonObject{{"number", 1.5}, {"format", "0.00"}};
+    QTest::newRow("thousands") << Cell::number(-1234567.891).withFormat(QStringLiteral("#,##0.0"))
+                               << QJsonObject{{"number", -1234567.891}, {"format", "#,##0.0"}};
+    QTest::newRow("text around") << Cell::number(7).withFormat(QStringLiteral("\"共\"0\"辆\""))
+                                 << QJsonObject{{"number", 7}, {"format", "\"共\"0\"辆\""}};
+    QTest::newRow("date shown as date") << Cell::date(evening).withFormat(QStringLiteral("yyyy-mm-dd"))
+                                        << dateCell(QStringLiteral("2024-02-29 21:05:00"), "yyyy-mm-dd");
+    QTest::newRow("chinese date") << Cell::date(evening).withFormat(
+                                         QStringLiteral("yyyy\"年\"m\"月\"d\"日\""))
+                                  << dateCell(QStringLiteral("2024-02-29 21:05:00"),
+                                              QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
+    QTest::newRow("date without serial keeps its text")
+        << Cell::date(QDateTime(QDate(1899, 12, 31), QTime())).withFormat(QStringLiteral("yyyy/mm/dd"))
+        << textCell(QStringLiteral("1899-12-31"));
+    QTest::newRow("text ignores it") << Cell::text(QStringLiteral("0.00")).withFormat(QStringLiteral("0.00"))
+                                     << textCell(QStringLiteral("0.00"));
+}
+
+// A cell's own number format lands in the cell's XF; the value stays what it was.
+void TestXls::ownFormats() {
+    QFETCH(Cell, cell);
+    QFETCH(QJsonObject, expected);
+    // The same format twice and a plain cell between: one FORMAT record serves both.
+    const GeneratedRows source({QStringLiteral("值")}, 3,
+                               [&](int row, int) { return row == 1 ? Cell::number(2) : cell; });
+    READ_BACK(book, toBytes(source));
+    const QJsonArray rows = sheetRows(book, 0);
+    QCOMPARE(rows.at(1).toArray().at(0).toObject(), expected);
+    QCOMPARE(rows.at(2).toArray().at(0).toObject(), numberCell(2));
+    QCOMPARE(rows.at(3).toArray().at(0).toObject(), expected);
+}
+
+// Past the number of formats a workbook may hold, cells keep their value and the default format.
+void TestXls::ownFormatsBeyondTheLimit() {
+    const int count = tarvo::xls::MaxNumberFormats + 2;
+    const GeneratedRows source({QStringLiteral("值")}, count, [](int row, int) {
+        return Cell::number(row).withFormat(QStringLiteral("0.") + QString(row + 1, QLatin1Char('0')));
+    });
+    READ_BACK(book, toBytes(source));
+    const QJsonArray rows = sheetRows(book, 0);
+    QCOMPARE(rows.size(), count + 1);
+    const QJsonObject last = rows.at(tarvo::xls::MaxNumberFormats).toArray().at(0).toObject();
+    QCOMPARE(last["format"].toString(), QStringLiteral("0.") + QString(tarvo::xls::MaxNumberFormats, '0'));
+    QCOMPARE(rows.at(count).toArray().at(0).toObject(), numberCell(count - 1));
 }
 
 void TestXls::sheets_data() {
