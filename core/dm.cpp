@@ -5,6 +5,7 @@
 #include "platform/process/processes.h"
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
+#include "gridexport.h"
 #include "platform/text/error.h"
 #include "platform/text/pinyin.h"
 #include "platform/ui/clock.h"
@@ -173,28 +174,6 @@ void TDM::FillComboFromTable(QComboBox* combo, const QString& extra, int kind) {
         combo->clearEditText();
 }
 
-namespace {
-// The grid's current view as the spreadsheet writer reads it.
-class GridRows : public tarvo::xls::RowSource {
-public:
-    explicit GridRows(const tarvo::widgets::DataGrid& grid)
-        : m_grid(grid) {}
-    QStringList header() const override {
-        QStringList captions;
-        for (int c = 0; c < m_grid.viewColumnCount(); ++c)
-            captions.append(m_grid.viewColumn(c).caption);
-        return captions;
-    }
-    int rowCount() const override { return m_grid.viewRowCount(); }
-    tarvo::xls::Cell cell(int row, int column) const override {
-        return tarvo::xls::cellFromVariant(m_grid.viewValue(row, column));
-    }
-
-private:
-    const tarvo::widgets::DataGrid& m_grid;
-};
-} // namespace
-
 void TDM::ExportGridToExcel(tarvo::widgets::DataGrid* grid) {
     QWidget* parent = grid ? grid->window() : nullptr;
     const auto notice = [parent](const QString& text) {
@@ -217,7 +196,7 @@ void TDM::ExportGridToExcel(tarvo::widgets::DataGrid* grid) {
                          QStringLiteral("对不起文件已存在，是否替换现有文件?"), MessageBox::Question,
                          MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
         return;
-    tarvo::xls::saveWorkbook(fileName, GridRows(*grid));
+    tarvo::xls::saveWorkbook(fileName, tarvo::GridRowSource(*grid));
     notice(QStringLiteral("导出成功！"));
 }
 

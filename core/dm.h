@@ -173,8 +173,9 @@ public:
     // extra is e.g. " and clb='03'" or " and info='PDDJ'".
     void FillComboFromTable(QComboBox* combo, const QString& extra, int kind);
 
-    // Exports all rows of the grid's current view (visible columns, captions as headings) to an
-    // .xls file chosen through the file-dialog seam (starting in <program folder>/Excel).
+    // Exports all rows of the grid's current view (visible columns in the order shown, captions as
+    // headings, cells as the grid shows them: see core/gridexport.h) to an .xls file chosen
+    // through the file-dialog seam (starting in <program folder>/Excel).
     // Messages: "对不起，没有可导出的数据！", replace question, "导出成功！". A file that cannot be
     // written throws tarvo::Error to the caller (no success message then).
     void ExportGridToExcel(tarvo::widgets::DataGrid* grid);

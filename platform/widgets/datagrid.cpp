@@ -77,7 +77,8 @@ protected:
         const int left = m_view->frameWidth() + m_view->verticalHeader()->width();
         for (int i = 0; i < m_summaries.size(); ++i) {
             for (int column = 0; column < m_columns.size(); ++column) {
-                if (m_columns[column].field.compare(m_summaries[i].field, Qt::CaseInsensitive) != 0) {
+                if (header->isSectionHidden(column) ||
+                    m_columns[column].field.compare(m_summaries[i].field, Qt::CaseInsensitive) != 0) {
                     continue;
                 }
                 const QRect cell(left + header->sectionViewportPosition(column), 0,
@@ -183,12 +184,28 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     m_footer->setColumns(columns);
     for (int i = 0; i < columns.size(); ++i) {
         m_view->setColumnWidth(i, columns[i].width);
+        m_view->setColumnHidden(i, !columns[i].visible);
     }
     syncSelectionFromDataSet();
 }
 
 QList<GridColumn> DataGrid::columns() const {
-    return m_model->columns();
+    QList<GridColumn> columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        columns[i].visible = isColumnVisible(i);
+    }
+    return columns;
+}
+
+void DataGrid::setColumnVisible(int column, bool visible) {
+    if (column >= 0 && column < m_model->columnCount()) {
+        m_view->setColumnHidden(column, !visible);
+        m_footer->update();
+    }
+}
+
+bool DataGrid::isColumnVisible(int column) const {
+    return column >= 0 && column < m_model->columnCount() && !m_view->isColumnHidden(column);
 }
 
 void DataGrid::setFooter(const QList<Summary>& summaries) {
@@ -321,7 +338,21 @@ int DataGrid::viewColumnCount() const {
 }
 
 GridColumn DataGrid::viewColumn(int column) const {
-    return m_model->columns().value(column);
+    GridColumn c = m_model->columns().value(column);
+    c.visible = isColumnVisible(column);
+    return c;
+}
+
+QList<int> DataGrid::shownColumns() const {
+    const QHeaderView* header = m_view->horizontalHeader();
+    QList<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column)) {
+            shown.append(column);
+        }
+    }
+    return shown;
 }
 
 int DataGrid::viewRowCount() const {
@@ -334,6 +365,9 @@ QVariant DataGrid::viewValue(int row, int column) const {
 
 QString DataGrid::viewText(int row, int column) const {
     const GridColumn c = viewColumn(column);
+    if (c.tickBox) {
+        return viewValue(row, column).toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    }
     return formatValue(viewValue(row, column), c.format);
 }
 

@@ -12,8 +12,9 @@
 // current row, setting the data set's current row selects it in the grid.
 //
 // "The current view" is what the user sees: the declared columns and every row in the order
-// shown (sorted when the user sorted). Exports read it through viewColumn / viewRowCount /
-// viewValue.
+// shown (sorted when the user sorted). A column can be hidden; shownColumns() lists the visible
+// ones left to right as displayed. Exports read the view through shownColumns / viewColumn /
+// viewRowCount / viewValue / viewText.
 
 #include <QList>
 #include <QString>
@@ -32,13 +33,14 @@ class FooterBar;
 // A column of the grid: caption, bound field, display format, width in pixels. The format applies
 // to dates ("yyyy-MM-dd" when empty) and numbers ("0.00", "#########0.####"; as stored when
 // empty). A tick-box column shows a boolean field as a box; it is editable when the data set says
-// the field is.
+// the field is. A column declared not visible is hidden until setColumnVisible shows it.
 struct GridColumn {
     QString caption;
     QString field;
     QString format = {};
     int width = 100;
     bool tickBox = false;
+    bool visible = true;
 };
 
 class DataGrid : public QWidget {
@@ -59,7 +61,11 @@ public:
     ~DataGrid() override;
 
     void setColumns(const QList<GridColumn>& columns);
+    // The declared columns; visible as they are now.
     QList<GridColumn> columns() const;
+    // Hides or shows a declared column (out of range: nothing).
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const;
     void setFooter(const QList<Summary>& summaries);
     // The data set shown (not owned; null shows nothing). The grid follows its resets, its current
     // row and its value changes.
@@ -80,12 +86,16 @@ public:
     void sortByColumn(int column, Qt::SortOrder order);
 
     // ---- the current view --------------------------------------------------------------------
+    // Columns are numbered as declared, hidden ones included.
     int viewColumnCount() const;
     GridColumn viewColumn(int column) const;
+    // The visible columns in the order displayed, left to right.
+    QList<int> shownColumns() const;
     int viewRowCount() const;
     // Value of a view row and column as the data set holds it (null QVariant for NULL).
     QVariant viewValue(int row, int column) const;
-    // The same value as the grid displays it (formatted).
+    // The same value as the grid displays it (formatted); a tick column's box, ticked or not, as
+    // "是" or "否" (null counts as not ticked).
     QString viewText(int row, int column) const;
     // Data set row of a view row and back (-1 when out of range).
     int dataRow(int viewRow) const;

@@ -15,17 +15,9 @@ bool isPatternChar(QChar c) {
     return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
 }
 
-// A number format taken apart: literal text around one digit pattern.
-struct NumberPattern {
-    QString prefix;
-    QString suffix;
-    int minInt = 0;
-    int minFrac = 0;
-    int maxFrac = 0;
-    bool thousands = false;
-};
+} // namespace
 
-NumberPattern parse(const QString& format) {
+NumberPattern parseNumberFormat(const QString& format) {
     NumberPattern p;
     QString pattern;
     bool inPattern = false;
@@ -68,6 +60,8 @@ NumberPattern parse(const QString& format) {
                                    fracPart.left(lastZero + 1).count(QLatin1Char('#')));
     return p;
 }
+
+namespace {
 
 // |value| rounded half away from zero to `decimals` places, as integer and fraction digits.
 // Works on the 15 significant decimal digits of the value, so 2.675 rounds to 2.68.
@@ -112,7 +106,7 @@ QString formatNumber(double value, const QString& format) {
     if (!std::isfinite(value)) {
         return QString::number(value);
     }
-    const NumberPattern p = parse(format);
+    const NumberPattern p = parseNumberFormat(format);
     QString intDigits;
     QString fracDigits;
     roundDecimal(value, p.maxFrac, intDigits, fracDigits);

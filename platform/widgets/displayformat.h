@@ -13,6 +13,19 @@ namespace tarvo::widgets {
 
 QString formatNumber(double value, const QString& format);
 
+// A number format taken apart: literal text around one digit pattern, the least number of
+// integer digits shown, the least and most decimals, and whether thousands are grouped.
+// "#,##0.0#" -> minInt 1, minFrac 1, maxFrac 2, thousands.
+struct NumberPattern {
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+    bool thousands = false;
+};
+NumberPattern parseNumberFormat(const QString& format);
+
 // A cell value as shown: dates and datetimes with the date format ("yyyy-MM-dd" when empty),
 // numbers with the number format when one is given, otherwise the shortest exact text
 // (12.5 -> "12.5", 3.0 -> "3"), booleans as "True"/"False", text as it is, null as "".

@@ -5,7 +5,6 @@
 #include "platform/text/error.h"
 #include "sharedstrings.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -99,21 +98,24 @@ class OwnFormats {
 public:
     // XF of a cell that names code; fallback when the workbook already holds MaxNumberFormats.
     quint16 xfOf(const QString& code, quint16 fallback) {
-        const auto found = m_index.constFind(code);
-        if (found != m_index.constEnd())
-            return found.value();
+        // Cells of one column share their code's text: comparing where it lives finds it without
+        // hashing it for every cell.
+        for (qsizetype i = 0; i < m_codes.size(); ++i) {
+            if (m_codes[i].constData() == code.constData())
+                return quint16(XfFirstOwn + i);
+        }
+        const qsizetype found = m_codes.indexOf(code);
+        if (found >= 0)
+            return quint16(XfFirstOwn + found);
         if (m_codes.size() >= MaxNumberFormats)
             return fallback;
-        const quint16 xf = quint16(XfFirstOwn + m_codes.size());
         m_codes.append(code);
-        m_index.insert(code, xf);
-        return xf;
+        return quint16(XfFirstOwn + m_codes.size() - 1);
     }
     const QStringList& codes() const { return m_codes; }
 
 private:
     QStringList m_codes;
-    QHash<QString, quint16> m_index;
 };
 
 QStringView clipped(QStringView text) {

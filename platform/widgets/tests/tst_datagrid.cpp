@@ -393,6 +393,48 @@ private slots:
         QCOMPARE(grid.view()->model()->headerData(0, Qt::Horizontal).toString(), QString("车牌号"));
     }
 
+    // Hidden columns stay numbered as declared; shownColumns lists the visible ones left to right
+    // as displayed, through reloads, new column lists and moved header sections.
+    void hiddenColumns() {
+        MemoryDataSet ds;
+        fill(ds, 3);
+        QList<GridColumn> columns = registerColumns();
+        columns[1].visible = false;
+        DataGrid grid;
+        grid.setColumns(columns);
+        grid.setDataSet(&ds);
+        QCOMPARE(grid.shownColumns(), (QList<int>{0, 2, 3, 4}));
+        QVERIFY(!grid.isColumnVisible(1));
+        QVERIFY(grid.view()->isColumnHidden(1));
+        QVERIFY(!grid.columns().at(1).visible);
+        QCOMPARE(grid.viewText(2, 1), QString("D2")); // still readable
+
+        grid.setColumnVisible(3, false);
+        grid.setColumnVisible(1, true);
+        grid.setColumnVisible(9, false); // out of range: nothing
+        QCOMPARE(grid.shownColumns(), (QList<int>{0, 1, 2, 4}));
+        QVERIFY(!grid.viewColumn(3).visible);
+        fill(ds, 5); // reloaded: what is hidden stays hidden
+        QCOMPARE(grid.shownColumns(), (QList<int>{0, 1, 2, 4}));
+        grid.view()->horizontalHeader()->moveSection(4, 0);
+        QCOMPARE(grid.shownColumns(), (QList<int>{4, 0, 1, 2}));
+
+        grid.setColumns(registerColumns()); // a new column list shows what it declares
+        QCOMPARE(grid.shownColumns().size(), 5);
+        QVERIFY(grid.isColumnVisible(3));
+    }
+
+    void tickColumnTextIsYesOrNo() {
+        MemoryDataSet ds;
+        fill(ds, 2);
+        ds.setValue(1, 4, true);
+        DataGrid grid;
+        grid.setColumns(registerColumns());
+        grid.setDataSet(&ds);
+        QCOMPARE(viewColumnTexts(grid, 4), (QStringList{"否", "是"}));
+        QCOMPARE(grid.view()->model()->data(grid.view()->model()->index(1, 4)), QVariant()); // a box, no text
+    }
+
     void currentRowFollowsBothWays() {
         MemoryDataSet ds;
         fill(ds, 10);
