@@ -1,9 +1,11 @@
 // The due check of the main window, provcheck_cardq, on fleets of 1,000 and 100,000 vehicles.
 // Its cost must not grow with the fleet: it probes the indexes of the six due dates. Prints the
-// time per call (best of five rounds) for a horizon with nothing due (all six probes) and one
-// with something due, the ratio between the fleets, and the query plan of one probe.
+// time per call (median of five rounds, the fleets taking turns round by round) for a horizon with
+// nothing due (all six probes) and one with something due, the ratio between the fleets, and the
+// query plan of one probe.
 // Exits with 1 when the large fleet is more than twice as slow.
 
+#include "bench/common/commands.h"
 #include "bench/common/fleet.h"
 #include "database/engine/connection.h"
 #include "database/engine/sqlite_engine.h"
@@ -18,32 +20,32 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace tarvo;
+using tarvo::bench::median;
 
 namespace {
 
 struct Fleet {
     int vehicles;
-    double nothingDueUs = 0; // per call
-    double dueUs = 0;
+    std::unique_ptr<db::Connection> conn;
+    QList<double> nothingDueUs; // per call, one figure per round
+    QList<double> dueUs;
 };
 
-// Microseconds per call, best of five rounds.
+// Microseconds per call over one round of calls.
 double timeCalls(db::Connection& conn, int days, int calls, int expected) {
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < calls; ++i) {
-            const int result =
-                conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
-            if (result != expected)
-                throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
-        }
-        best = std::min(best, double(t.nsecsElapsed()) / 1000.0 / calls);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < calls; ++i) {
+        const int result =
+            conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
+        if (result != expected)
+            throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
     }
-    return best;
+    return double(t.nsecsElapsed()) / 1000.0 / calls;
 }
 
 QString queryPlan(db::Connection& conn) {
@@ -73,25 +75,34 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     db::initialiseDatabaseLayer();
     try {
-        QList<Fleet> fleets = {{1000}, {100000}};
+        std::vector<Fleet> fleets;
+        fleets.push_back({1000, std::make_unique<db::Connection>(), {}, {}});
+        fleets.push_back({100000, std::make_unique<db::Connection>(), {}, {}});
         for (Fleet& fleet : fleets) {
-            db::Connection conn;
-            bench::openDemoFleet(conn, dir, QStringLiteral("CARDQ%1").arg(fleet.vehicles), fleet.vehicles,
-                                 20240510u, out);
-            // The demo spreads due dates from 60 days overdue to a year ahead.
-            timeCalls(conn, 30, 100, 1); // warm the page cache
-            fleet.nothingDueUs = timeCalls(conn, -61, calls, 0);
-            fleet.dueUs = timeCalls(conn, 30, calls, 1);
-            out << QStringLiteral("%1 vehicles: nothing due %2 us/call, something due %3 us/call")
-                       .arg(fleet.vehicles, 6)
-                       .arg(fleet.nothingDueUs, 0, 'f', 1)
-                       .arg(fleet.dueUs, 0, 'f', 1)
-                << Qt::endl;
-            if (fleet.vehicles == fleets.last().vehicles)
-                out << "Plan of one probe: " << queryPlan(conn) << Qt::endl;
+            bench::openDemoFleet(*fleet.conn, dir, QStringLiteral("CARDQ%1").arg(fleet.vehicles),
+                                 fleet.vehicles, 20240510u, out);
+            timeCalls(*fleet.conn, 30, 100, 1); // warm the page cache
         }
-        const double ratioNothing = fleets[1].nothingDueUs / fleets[0].nothingDueUs;
-        const double ratioDue = fleets[1].dueUs / fleets[0].dueUs;
+        // Round by round, both fleets in turn, so that a change of the machine's load falls on both.
+        // The demo spreads due dates from 60 days overdue to a year ahead.
+        for (int round = 0; round < 5; ++round) {
+            for (Fleet& fleet : fleets) {
+                fleet.nothingDueUs.append(timeCalls(*fleet.conn, -61, calls, 0));
+                fleet.dueUs.append(timeCalls(*fleet.conn, 30, calls, 1));
+            }
+        }
+        for (const Fleet& fleet : fleets) {
+            out << QStringLiteral(
+                       "%1 vehicles: nothing due %2 us/call, something due %3 us/call (medians of 5 "
+                       "rounds)")
+                       .arg(fleet.vehicles, 6)
+                       .arg(median(fleet.nothingDueUs), 0, 'f', 1)
+                       .arg(median(fleet.dueUs), 0, 'f', 1)
+                << Qt::endl;
+        }
+        out << "Plan of one probe: " << queryPlan(*fleets.back().conn) << Qt::endl;
+        const double ratioNothing = median(fleets[1].nothingDueUs) / median(fleets[0].nothingDueUs);
+        const double ratioDue = median(fleets[1].dueUs) / median(fleets[0].dueUs);
         out << QStringLiteral("Ratio 100,000 / 1,000: nothing due %1x, something due %2x (limit 2x)")
                    .arg(ratioNothing, 0, 'f', 2)
                    .arg(ratioDue, 0, 'f', 2)

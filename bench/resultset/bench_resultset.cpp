@@ -1,6 +1,8 @@
 // Reads the archive list of a large fleet twice per round: through Connection into a ResultSet,
 // and by stepping the same translated statement with the raw sqlite3 API. Prints the best time
-// of each, their ratio, the size of the row data and the peak memory the ResultSet adds.
+// of each, their ratio, the size of the row data and the peak memory the ResultSet adds (each
+// round measured from the resident size just before its query; the median is reported).
+#include "bench/common/commands.h"
 #include "bench/common/fleet.h"
 #include "bench/common/rawstep.h"
 #include "database/engine/connection.h"
@@ -74,25 +76,23 @@ int main(int argc, char** argv) {
         qint64 bestRaw = std::numeric_limits<qint64>::max();
         qint64 bestRs = std::numeric_limits<qint64>::max();
         int rows = 0;
+        qsizetype held = 0;
+        QList<double> peaksKb; // each round from its own baseline: resident size just before its query
         QElapsedTimer t;
         for (int r = 0; r < rounds; ++r) {
             t.start();
             pass = bench::rawPass(raw, translated);
             bestRaw = std::min(bestRaw, t.nsecsElapsed());
+            const qint64 rssBefore = statusKb("VmRSS:");
+            resetPeak();
             t.start();
             const db::ResultSet rs = conn.query(kStatement);
             bestRs = std::min(bestRs, t.nsecsElapsed());
+            peaksKb.append(double(statusKb("VmHWM:") - rssBefore));
             rows = rs.rowCount();
-        }
-
-        const qint64 rssBefore = statusKb("VmRSS:");
-        resetPeak();
-        qsizetype held = 0;
-        {
-            const db::ResultSet rs = conn.query(kStatement);
             held = rs.memoryBytes();
         }
-        const qint64 peakKb = statusKb("VmHWM:") - rssBefore;
+        const double peakKb = bench::median(peaksKb);
 
         const double ratio = double(bestRs) / double(bestRaw);
         const double memRatio = double(peakKb) * 1024.0 / double(pass.payloadBytes);
@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
         out << "Connection::query into ResultSet: " << bestRs / 1e6 << " ms, ratio " << ratio
             << " (target <= 1.3)\n";
         out << "ResultSet holds " << held / 1048576.0 << " MB; peak memory added by the query "
-            << peakKb / 1024.0 << " MB = " << memRatio << " x the row data (target <= 2)\n";
+            << peakKb / 1024.0 << " MB (median of " << rounds << " rounds, largest "
+            << *std::max_element(peaksKb.begin(), peaksKb.end()) / 1024.0 << " MB) = " << memRatio
+            << " x the row data (target <= 2)\n";
         const bool ok = ratio <= 1.3 && memRatio <= 2.0 && rows == pass.rows;
         out << (ok ? "OK" : "TARGET MISSED") << Qt::endl;
         return ok ? 0 : 1;

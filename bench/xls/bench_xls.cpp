@@ -1,9 +1,12 @@
 // Speed and memory of the .xls writer on a grid-sized export: 65,536 records x 36 columns,
 // half text (Chinese and plate numbers, partly repeated) and half numbers. Optionally compares
-// with LibreOffice converting the same data from CSV, when soffice is installed.
+// with LibreOffice converting the same data from CSV, when soffice is installed: the writer in
+// process, and the whole `tarvo-db sql --xls` command exporting 65,536 archives of the demo fleet
+// against the whole soffice process converting the same rows from CSV (interleaved, medians).
 //
-// Usage: bench_xls [--rows N] [--dir FOLDER] [--no-soffice]
+// Usage: bench_xls [--rows N] [--dir FOLDER] [--rounds N (3)] [--no-soffice]
 
+#include "bench/common/commands.h"
 #include "platform/text/error.h"
 #include "platform/xls/xlswriter.h"
 
@@ -131,18 +134,64 @@ double timeSoffice(const QString& soffice, const QString& csv, const QString& di
     return timer.nsecsElapsed() / 1e9;
 }
 
+QStringList sofficeArguments(const QString& csv, const QString& dir) {
+    return {QStringLiteral("--headless"),
+            QStringLiteral("--infilter=CSV:44,34,76,1"),
+            QStringLiteral("--convert-to"),
+            QStringLiteral("xls"),
+            QStringLiteral("--outdir"),
+            dir,
+            csv};
+}
+
+// tarvo-db sql --xls of 65,536 archives against soffice converting the same rows from CSV, both
+// whole processes, round by round. False when tarvo-db is less than 10x faster.
+bool wholeCommands(const QString& soffice, const QString& dir, int rounds) {
+    using namespace tarvo::bench;
+    const QString statement = QStringLiteral("select top 65536 * from tblcar order by lrdt desc");
+    const QString folder = demoProgramFolder(sharedFleetFolder(), 100000);
+    const QString dirOption = QStringLiteral("--dir=") + folder;
+    const QString csv = dir + QStringLiteral("/archives.csv");
+    timeCommand({QStringLiteral("tarvo-db sql --csv"),
+                 tarvoDbProgram(),
+                 {QStringLiteral("sql"), dirOption, QStringLiteral("--csv"), statement},
+                 csv,
+                 {}});
+    timeCommand({QStringLiteral("soffice (first start)"), soffice, sofficeArguments(csv, dir), {}, {}});
+    const QList<Command> commands = {
+        {QStringLiteral("tarvo-db sql --xls"),
+         tarvoDbProgram(),
+         {QStringLiteral("sql"), dirOption, QStringLiteral("--xls"),
+          dir + QStringLiteral("/archives-tarvo.xls"), statement},
+         {},
+         {}},
+        {QStringLiteral("soffice --convert-to xls"), soffice, sofficeArguments(csv, dir), {}, {}},
+    };
+    const QList<QList<double>> runs = interleave(commands, rounds);
+    const double ours = median(runs[0]);
+    const double theirs = median(runs[1]);
+    std::printf("whole commands, 65,536 archives of the demo fleet (medians of %d interleaved rounds):\n",
+                rounds);
+    std::printf("  tarvo-db sql --xls: %.2f s\n  soffice --convert-to xls from CSV: %.2f s\n", ours, theirs);
+    std::printf("  tarvo-db is %.1f x faster (target >= 10)\n", theirs / ours);
+    return theirs / ours >= 10.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     int rows = 65536;
+    int rounds = 3;
     QString dir = QDir::tempPath() + QStringLiteral("/tarvo-bench-xls");
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
             rows = args[++i].toInt();
         else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
             dir = args[++i];
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
     }
     const bool withSoffice = !args.contains(QStringLiteral("--no-soffice"));
     QDir().mkpath(dir);
@@ -179,6 +228,8 @@ int main(int argc, char** argv) {
         }
         std::printf("  soffice --convert-to xls from CSV: %.2f s; writer is %.1f x faster (target >= 10)\n",
                     sofficeSeconds, sofficeSeconds / best.seconds);
+        if (!wholeCommands(soffice, dir, rounds))
+            return 1;
     } catch (const tarvo::Error& e) {
         std::fprintf(stderr, "bench_xls: %s\n", qPrintable(e.message()));
         return 1;

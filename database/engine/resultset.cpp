@@ -160,6 +160,17 @@ QString ResultSet::text(int row, int column) const {
     return value(row, column).toString();
 }
 
+QByteArrayView ResultSet::utf8(int row, int column) const {
+    const qsizetype c = d->cell(row, column);
+    const auto t = Value::Type(d->types[c]);
+    if (t != Value::Type::Text && t != Value::Type::DateTime && t != Value::Type::Bytes) {
+        return {};
+    }
+    qsizetype n = 0;
+    const char* p = d->payload(c, &n);
+    return QByteArrayView(p, n);
+}
+
 qint64 ResultSet::integer(int row, int column) const {
     const qsizetype c = d->cell(row, column);
     if (Value::Type(d->types[c]) == Value::Type::Integer) {

@@ -2,6 +2,7 @@
 
 #include "value.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
 
     // Fast typed reads without building a Value.
     QString text(int row, int column) const;
+    // The bytes of a text, datetime or bytes cell as stored (UTF-8 for texts); empty for other cells.
+    // Valid while the result lives.
+    QByteArrayView utf8(int row, int column) const;
     qint64 integer(int row, int column) const;
     double real(int row, int column) const;
 

@@ -282,6 +282,26 @@ private:
     PreparedInsert m_vehicle, m_maintenance, m_rating, m_review, m_accident, m_policy;
 };
 
+// Drops the indexes of the vehicle and register tables; returns the statements that make them.
+QStringList dropIndexes(sqlite3* handle) {
+    QStringList names;
+    QStringList statements;
+    {
+        db::Statement st(
+            handle,
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                           "AND tbl_name IN ('tblcar','tblcar_wh','tblcar_pd','tblcar_sg','tblcar_bx',"
+                           "'tblcar_ns')"));
+        while (st.step()) {
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            statements << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        }
+    }
+    for (const QString& name : names)
+        db::execSqlite(handle, QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    return statements;
+}
+
 } // namespace
 
 void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
@@ -301,10 +321,15 @@ void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
         throw Error(QStringLiteral("数据库中已有车辆档案,演示数据只装入空的数据库"));
     if (vehicles < 0 || vehicles > DemoBuilder::plateCount())
         throw Error(QStringLiteral("演示车辆数必须在 0 到 %1 之间").arg(DemoBuilder::plateCount()));
+    // The indexes of the loaded tables are made again after the load: one sort each instead of a
+    // random insert per row, so the cost per vehicle does not grow with the fleet.
+    const QStringList indexes = dropIndexes(handle);
     DemoBuilder builder(connection, seed);
     builder.addUnits(std::clamp(vehicles / 50, 5, 300));
     for (int i = 0; i < vehicles; ++i)
         builder.addVehicle(i);
+    for (const QString& index : indexes)
+        db::execSqlite(handle, index);
     transaction.commit();
 }
 

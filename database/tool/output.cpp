@@ -3,12 +3,15 @@
 #include "database/engine/resultset.h"
 #include "platform/xls/xlswriter.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QTextStream>
 
 namespace tarvo::dbtool {
 
 namespace {
+
+constexpr qsizetype kStoredDateTimeLength = 23; // "yyyy-MM-dd HH:mm:ss.zzz"
 
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -24,12 +27,46 @@ QString padded(const QString& text, int width) {
     return text + QString(width - displayWidth(text), u' ');
 }
 
-QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+constexpr qsizetype kCsvBlock = 1 << 20;
+
+void appendCsvField(QByteArray& out, QByteArrayView text) {
+    bool plain = true;
+    for (char ch : text)
+        plain = plain && ch != ',' && ch != '"' && ch != '\n' && ch != '\r';
+    if (plain) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char ch : text) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+// A cell as the table shows it (see Value::toString), NULL as nothing.
+void appendCsvCell(QByteArray& out, const db::ResultSet& rows, int r, int c) {
+    switch (rows.type(r, c)) {
+    case db::Value::Type::Null:
+        return;
+    case db::Value::Type::Integer:
+        out += QByteArray::number(rows.integer(r, c));
+        return;
+    case db::Value::Type::Real:
+        out += QByteArray::number(rows.real(r, c), 'g', 15);
+        return;
+    case db::Value::Type::DateTime:
+        if (rows.utf8(r, c).size() != kStoredDateTimeLength) { // not in the stored form: as read
+            appendCsvField(out, rows.value(r, c).toString().toUtf8());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    appendCsvField(out, rows.utf8(r, c));
 }
 
 class ResultRows : public xls::RowSource {
@@ -90,16 +127,36 @@ void writeTable(QTextStream& out, const db::ResultSet& rows) {
 }
 
 void writeCsv(QTextStream& out, const db::ResultSet& rows) {
-    QStringList header;
-    for (int c = 0; c < rows.columnCount(); ++c)
-        header << csvField(rows.columnName(c));
-    out << header.join(u',') << '\n';
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QStringList fields;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            fields << (rows.isNull(r, c) ? QString() : csvField(rows.value(r, c).toString()));
-        out << fields.join(u',') << '\n';
+    // Built as UTF-8 from the stored bytes and written in large blocks: an export of a whole fleet
+    // spends its time here.
+    QByteArray block;
+    block.reserve(kCsvBlock + 4096);
+    const auto flush = [&] {
+        if (QIODevice* device = out.device()) {
+            out.flush();
+            device->write(block);
+        } else {
+            out << QString::fromUtf8(block);
+        }
+        block.clear();
+    };
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        if (c > 0)
+            block += ',';
+        appendCsvField(block, rows.columnName(c).toUtf8());
     }
+    block += '\n';
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            if (c > 0)
+                block += ',';
+            appendCsvCell(block, rows, r, c);
+        }
+        block += '\n';
+        if (block.size() >= kCsvBlock)
+            flush();
+    }
+    flush();
 }
 
 } // namespace tarvo::dbtool
