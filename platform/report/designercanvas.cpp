@@ -231,6 +231,10 @@ void DesignerCanvas::finishEdit(const QString& what) {
 }
 
 void DesignerCanvas::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        selectNeighbour(event->key() == Qt::Key_PageDown ? 1 : -1);
+        return;
+    }
     if (!currentItem()) {
         QWidget::keyPressEvent(event);
         return;
@@ -276,6 +280,20 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event) {
     update();
     finishEdit(resize ? QStringLiteral("调整大小") : QStringLiteral("移动"));
     emit selectionChanged();
+}
+
+void DesignerCanvas::selectNeighbour(int step) {
+    // Every item of every band in order, then round again.
+    QList<QPair<int, int>> all;
+    for (int b = 0; b < m_t->bands.size(); ++b) {
+        for (int i = 0; i < m_t->bands.at(b).items.size(); ++i)
+            all.append({b, i});
+    }
+    if (all.isEmpty())
+        return;
+    const qsizetype at = all.indexOf(QPair<int, int>(m_band, m_item));
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : all.size() - 1) : (at + step + all.size()) % all.size();
+    select(all.at(next).first, all.at(next).second);
 }
 
 void DesignerCanvas::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,8 +2,9 @@
 // The designer's drawing area: the template's bands one under the other, each with its caption
 // strip, and their items. Click selects (an item, or the band when no item is hit), dragging
 // moves an item, the square at its bottom-right corner resizes it, the band's lower edge sets the
-// band's height. Arrows move the selected item by 0.5 mm (Shift: 5 mm, Ctrl: resize instead),
-// Delete removes it. Field names dropped from the field list become items.
+// band's height. PgDn/PgUp select the next/previous item, arrows move the selected item by
+// 0.5 mm (Shift: 5 mm, Ctrl: resize instead), Delete removes it. Field names dropped from the field list
+// become items.
 //
 // The canvas edits the template it is given in place and reports each finished edit with
 // edited(before), so the window can record it for undo.
@@ -52,6 +53,7 @@ protected:
 private:
     enum Drag { NoDrag, MoveItem, ResizeItem, ResizeBand };
     int bandTop(int band) const; // pixels, top of the caption strip
+    void selectNeighbour(int step);
     void updateSize();
     void finishEdit(const QString& what);
 

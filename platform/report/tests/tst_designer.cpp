@@ -101,6 +101,14 @@ const QList<EditCase>& editCases() {
              QTest::keyClick(w.canvas(), Qt::Key_Down);
          },
          [](Template& t) { t.bands[DetailBand].items[1].rect.translate(5.5, 0.5); }},
+        {"keyboard alone: PgDn selects, arrows move",
+         [](DesignerWindow& w) {
+             w.canvas()->setFocus();
+             for (int i = 0; i < 4; ++i) // title text, two column captions, then the first field
+                 QTest::keyClick(w.canvas(), Qt::Key_PageDown);
+             QTest::keyClick(w.canvas(), Qt::Key_Up);
+         },
+         [](Template& t) { t.bands[DetailBand].items[0].rect.translate(0, -0.5); }},
         {"ctrl+arrows resize",
          [](DesignerWindow& w) {
              clickItem(w, DetailBand, 0);
