@@ -108,6 +108,8 @@ public:
     QString fieldName(int field) const override;
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override;
+    // Date-times as their stored text "yyyy-MM-dd hh:mm:ss.zzz", which orders as the dates do.
+    QVariant sortValue(int row, int field) const override;
 
 private:
     friend class TDM;

@@ -130,3 +130,10 @@ QVariant Query::value(int row, int field) const {
         return {};
     return d->rows->value(row, field).toVariant();
 }
+
+QVariant Query::sortValue(int row, int field) const {
+    if (d->rows && row >= 0 && row < d->rows->rowCount() && field >= 0 && field < d->rows->columnCount() &&
+        d->rows->type(row, field) == tarvo::db::Value::Type::DateTime)
+        return d->rows->text(row, field);
+    return value(row, field);
+}

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -174,6 +175,25 @@ private slots:
         QCOMPARE(DM->statementLog(), QStringList{kBase + "  and carno like '%" + doubled + "%'" + kOrder});
         QVERIFY(list->Qry1->isOpen());
         QCOMPARE(list->cxGrid1->viewRowCount(), 0);
+    }
+
+    // A click on a column header sorts the rows by it: registration times as times, owners by
+    // pinyin; a second click reverses.
+    void sortsByHeader() {
+        addArchives();
+        TestProgram::exec("update tblcar set lrdt='2024-01-01 09:30:00' where dano='AB1'");
+        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
+        QHeaderView* header = list->cxGrid1->view()->horizontalHeader();
+        const auto click = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
+        };
+        click(35); // 登记日期
+        QCOMPARE(::plates(*list), (QStringList{"京A10001", "湘B20001", "京A10002", "湘B20002"}));
+        click(35);
+        QCOMPARE(::plates(*list), (QStringList{"湘B20002", "京A10002", "湘B20001", "京A10001"}));
+        click(3); // 车主: 李四, O'Brien, 王'五, 赵六
+        QCOMPARE(::plates(*list), (QStringList{"湘B20002", "京A10002", "京A10001", "湘B20001"}));
     }
 
     // Change, delete, print and double click do nothing before a query and on an empty result.

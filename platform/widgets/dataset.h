@@ -23,6 +23,9 @@ public:
     virtual int fieldIndex(const QString& name) const = 0;
     // Null QVariant for NULL; dates as QDateTime, numbers as qint64/double, text as QString.
     virtual QVariant value(int row, int field) const = 0;
+    // The value a sort compares: value() unless the data set has a cheaper one that orders the
+    // same way (a query gives stored date-times as their fixed-width text).
+    virtual QVariant sortValue(int row, int field) const { return value(row, field); }
     // Only fields that are editable (a tick column of an in-memory table) accept values.
     virtual bool isEditable(int /*field*/) const { return false; }
     virtual bool setValue(int /*row*/, int /*field*/, const QVariant& /*value*/) { return false; }

@@ -228,30 +228,59 @@ void DataSetModel::buildOrder() {
     if (m_sortColumn < 0 || field < 0 || count == 0) {
         return;
     }
-    // One column of values (and text sort keys) while sorting; only the permutation is kept.
+    // One column of typed sort keys while sorting (text as its collation bytes, dates as local
+    // milliseconds, numbers as doubles), so that a comparison is cheap; only the permutation is kept.
+    enum class Kind { Number, Date, Text, Other };
     std::vector<QVariant> values(static_cast<size_t>(count));
+    std::vector<char> nulls(static_cast<size_t>(count));
     bool text = false;
+    bool numbers = true;
+    bool dates = true;
     for (int row = 0; row < count; ++row) {
-        values[size_t(row)] = m_dataSet->value(row, field);
-        text = text || values[size_t(row)].typeId() == QMetaType::QString;
+        QVariant& v = values[size_t(row)];
+        v = m_dataSet->sortValue(row, field);
+        nulls[size_t(row)] = v.isNull();
+        if (v.isNull())
+            continue;
+        const int type = v.typeId();
+        text = text || type == QMetaType::QString;
+        numbers = numbers && isNumber(v);
+        dates = dates && (type == QMetaType::QDateTime || type == QMetaType::QDate);
     }
-    std::vector<QByteArray> keys;
-    if (text) {
-        keys.reserve(size_t(count));
-        for (const QVariant& v : values) {
-            keys.push_back(textSortKey(v.toString()));
+    const Kind kind = text ? Kind::Text : numbers ? Kind::Number : dates ? Kind::Date : Kind::Other;
+    std::vector<QByteArray> textKeys;
+    std::vector<double> numberKeys;
+    std::vector<qint64> dateKeys;
+    if (kind != Kind::Other) {
+        for (size_t row = 0; row < values.size(); ++row) {
+            const QVariant& v = values[row];
+            if (kind == Kind::Text) {
+                textKeys.push_back(nulls[row] ? QByteArray() : textSortKey(v.toString()));
+            } else if (kind == Kind::Number) {
+                numberKeys.push_back(nulls[row] ? 0.0 : v.toDouble());
+            } else {
+                const QDateTime dt = v.toDateTime();
+                dateKeys.push_back(
+                    nulls[row] ? 0 : dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay());
+            }
         }
+        values = {};
     }
     const auto less = [&](int a, int b) {
-        const QVariant& va = values[size_t(a)];
-        const QVariant& vb = values[size_t(b)];
-        if (va.isNull() || vb.isNull()) {
-            return va.isNull() && !vb.isNull();
+        if (nulls[size_t(a)] || nulls[size_t(b)]) {
+            return nulls[size_t(a)] && !nulls[size_t(b)];
         }
-        if (text) {
-            return keys[size_t(a)] < keys[size_t(b)];
+        switch (kind) {
+        case Kind::Text:
+            return textKeys[size_t(a)] < textKeys[size_t(b)];
+        case Kind::Number:
+            return numberKeys[size_t(a)] < numberKeys[size_t(b)];
+        case Kind::Date:
+            return dateKeys[size_t(a)] < dateKeys[size_t(b)];
+        case Kind::Other:
+            break;
         }
-        return QVariant::compare(va, vb) == QPartialOrdering::Less;
+        return QVariant::compare(values[size_t(a)], values[size_t(b)]) == QPartialOrdering::Less;
     };
     m_order.resize(size_t(count));
     std::iota(m_order.begin(), m_order.end(), 0);

@@ -377,6 +377,27 @@ private slots:
                  (QStringList{"A站", "b站", "北京公交", "长沙运输", "广州客运", "上海出租", "厦门物流"}));
     }
 
+    // Dates sort by date and time, NULL first, descending as well.
+    void dateSortsByTime() {
+        MemoryDataSet ds;
+        ds.setFields({{"lrdt"}});
+        for (const QVariant& v : {QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 0))), QVariant(),
+                                  QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999))),
+                                  QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 59)))})
+            ds.appendRow({v});
+        ds.endAppend();
+        DataGrid grid;
+        grid.setColumns({{"登记日期", "lrdt"}});
+        grid.setDataSet(&ds);
+        grid.sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(viewColumnTexts(grid, 0),
+                 (QStringList{"", "2023-12-31T23:59:59.999", "2024-03-01T08:59:00.000",
+                              "2024-03-01T09:00:00.000"}));
+        grid.sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(viewColumnTexts(grid, 0), (QStringList{"2024-03-01T09:00:00.000", "2024-03-01T08:59:00.000",
+                                                        "2023-12-31T23:59:59.999", ""}));
+    }
+
     void currentViewDescribesColumns() {
         DataGrid grid;
         grid.setColumns(registerColumns());
