@@ -1,10 +1,11 @@
-// Procedures of the reminders: the due check of the main window and the popup's table tx.
-// Both read the six due dates of tblcar through their indexes, so their cost does not grow with
-// the fleet.
+// Procedures of the reminders: the due check of the main window and the popup's table tx (both
+// read the six due dates of tblcar through their indexes, so their cost does not grow with the
+// fleet), and the SMS sent log.
 
 #include "database/engine/collation.h"
 #include "database/procedures/arguments.h"
 #include "database/procedures/registration.h"
+#include "database/schema/schema.h"
 
 namespace tarvo::db::procedures {
 
@@ -60,11 +61,28 @@ ProcedureResult fillReminderTable(Connection& c, const ProcedureArgs& args) {
     return {};
 }
 
+const QList<ProcedureParam>& smsLogParams() {
+    static const auto params = declare(
+        {"opertor:t10", "carno:t20", "htele:t20", "lb:t20", "dt:d", "nr:t1000", "jg:i", "msgid:t2000"});
+    return params;
+}
+
+// One row of tsmslog per send attempt, stamped with the engine's clock.
+ProcedureResult logSms(Connection& c, const ProcedureArgs& args) {
+    ensureSmsLog(c);
+    ColumnValues row = columnValues(args, smsLogParams());
+    row.columns.prepend(QStringLiteral("fsdt"));
+    row.values.prepend(clock::now());
+    insertRow(c, QStringLiteral("tsmslog"), row.columns, row.values);
+    return {};
+}
+
 } // namespace
 
 void registerReminderProcedures() {
     registerProcedure({QStringLiteral("provcheck_cardq"), declare({"num:i"}), checkDue});
     registerProcedure({QStringLiteral("prTMRTX"), declare({"days:i"}), fillReminderTable});
+    registerProcedure({QStringLiteral("protsmslog_add"), smsLogParams(), logSms});
 }
 
 } // namespace tarvo::db::procedures

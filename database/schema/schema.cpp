@@ -81,7 +81,7 @@ QString columnType(QStringView code) {
     throw Error(QStringLiteral("unknown column type code %1").arg(code));
 }
 
-QString createTable(const TableDef& def) {
+QString createTable(const TableDef& def, bool ifNotExists = false) {
     QStringList columns;
     if (def.identity)
         columns << QStringLiteral("autoid INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -90,8 +90,19 @@ QString createTable(const TableDef& def) {
         const QStringList parts = pair.simplified().split(u' ');
         columns << parts.at(0) + u' ' + columnType(parts.at(1));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(QLatin1String(def.name), columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1%2 (%3)")
+        .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), QLatin1String(def.name),
+             columns.join(QStringLiteral(", ")));
+}
+
+constexpr TableDef kSmsLog = {"tsmslog", true,
+                              "fsdt D, opertor T, carno T, htele T, lb T, dt D, nr T, jg I, msgid T"};
+
+QStringList smsLogStatements(bool ifNotExists) {
+    const QString guard = ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString();
+    return {createTable(kSmsLog, ifNotExists),
+            QStringLiteral("CREATE INDEX %1ix_tsmslog_fsdt ON tsmslog (fsdt)").arg(guard),
+            QStringLiteral("CREATE INDEX %1ix_tsmslog_carno ON tsmslog (carno)").arg(guard)};
 }
 
 // One row per vehicle and due date that is set; the six categories of the reminder screen. The
@@ -117,6 +128,7 @@ QStringList schemaStatements() {
     QStringList statements;
     for (const TableDef& def : tables())
         statements << createTable(def);
+    statements << smsLogStatements(false);
 
     statements << QStringLiteral("CREATE UNIQUE INDEX ux_tUser_cUCode ON tUser (cUCode)")
                << QStringLiteral("CREATE INDEX ix_tUser_cPYCode ON tUser (cPYCode)")
@@ -154,6 +166,11 @@ void createSchema(Connection& connection) {
         connection.execute(statement);
     execSqlite(sqliteHandle(connection), QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     transaction.commit();
+}
+
+void ensureSmsLog(Connection& connection) {
+    for (const QString& statement : smsLogStatements(true))
+        connection.execute(statement);
 }
 
 QStringList schemaTables() {

@@ -28,6 +28,12 @@ QStringList schemaTables();
 // Version, tables with their columns, and views: what RESTORE checks a file against.
 SchemaShape schemaShape();
 
+// The SMS sent log tsmslog: one row per message the program tried to send (fsdt time, opertor,
+// carno, htele mobile, lb category, dt due date, nr message text, jg the gateway library's result,
+// msgid the gateway's message ids). Created with the schema; databases made before it get it on
+// their first send, so it is not among the tables a restored file must hold.
+void ensureSmsLog(Connection& connection);
+
 // First rows of a new database.
 struct SeedOptions {
     QString adminPasswordCode; // cPWD of the "Admin" account: the encoded password ("" = empty password)

@@ -77,6 +77,7 @@ private slots:
     void dueCheck_data();
     void dueCheck();
     void reminderTablePerConnection();
+    void smsLog();
     void dictionary();
 
 private:
@@ -391,6 +392,39 @@ void TestProcedures::reminderTablePerConnection() {
     m_c->execute("exec sp_executesql N'exec prTMRTX @P1', N'@P1 int ', 0");
     QCOMPARE(m_c->query(popup).rowCount(), 0);
     QCOMPARE(other->query(popup).rowCount(), 4);
+}
+
+// One row per send attempt, stamped with the engine's clock; a database made before the log
+// gets the table on its first send.
+void TestProcedures::smsLog() {
+    const QString text =
+        "王伟:您好！您的牌号为：京A·10001的车，其交强险将于2024-08-01到期。请对其办理，以免给您带来不便！";
+    const QStringList attempt = {"@opertor=管理员", "@carno=京A·10001", "@htele=13800000001",
+                                 "@lb=交强险",      "@dt=2024-08-01",   "@nr=" + text,
+                                 "@jg=0",           "@msgid=1001"};
+    call("protsmslog_add", attempt);
+    m_clock = std::make_unique<FixedClock>(at("2024-05-10 10:00:01.250"));
+    call("protsmslog_add", QStringList(attempt.mid(0, 6)) << "@jg=-2"
+                                                          << "@msgid=NULL");
+    const ResultSet log = m_c->query("select * from tsmslog order by autoid");
+    QCOMPARE(log.rowCount(), 2);
+    QCOMPARE(log.value(0, u"fsdt").toString(), QString("2024-05-10 10:00:00.000"));
+    QCOMPARE(log.value(1, u"fsdt").toString(), QString("2024-05-10 10:00:01.250"));
+    QCOMPARE(log.value(0, u"opertor").toString(), QString("管理员"));
+    QCOMPARE(log.value(0, u"carno").toString(), QString("京A·10001"));
+    QCOMPARE(log.value(0, u"htele").toString(), QString("13800000001"));
+    QCOMPARE(log.value(0, u"lb").toString(), QString("交强险"));
+    QCOMPARE(log.value(0, u"dt").toString(), QString("2024-08-01 00:00:00.000"));
+    QCOMPARE(log.value(0, u"nr").toString(), text);
+    QCOMPARE(log.value(0, u"jg").toString(), QString("0"));
+    QCOMPARE(log.value(0, u"msgid").toString(), QString("1001"));
+    QCOMPARE(log.value(1, u"jg").toString(), QString("-2"));
+    QVERIFY(log.value(1, u"msgid").isNull());
+
+    m_c->execute("DROP TABLE tsmslog");
+    call("protsmslog_add", attempt);
+    QCOMPARE(m_c->query("select count(*) from tsmslog").integer(0, 0), 1);
+    QVERIFY(!requiredTables().contains("tsmslog")); // older backups still restore
 }
 
 void TestProcedures::dictionary() {
