@@ -2,6 +2,7 @@
 
 #include "../../schema/tests/testdatabase.h"
 
+#include "database/engine/procedure.h"
 #include "platform/text/error.h"
 
 #include <QTest>
@@ -403,13 +404,13 @@ void TestProcedures::smsLog() {
                                  "@lb=交强险",      "@dt=2024-08-01",   "@nr=" + text,
                                  "@jg=0",           "@msgid=1001"};
     call("protsmslog_add", attempt);
-    m_clock = std::make_unique<FixedClock>(at("2024-05-10 10:00:01.250"));
+    m_clock = std::make_unique<FixedClock>(at("2024-05-10 10:00").addMSecs(61250));
     call("protsmslog_add", QStringList(attempt.mid(0, 6)) << "@jg=-2"
                                                           << "@msgid=NULL");
     const ResultSet log = m_c->query("select * from tsmslog order by autoid");
     QCOMPARE(log.rowCount(), 2);
     QCOMPARE(log.value(0, u"fsdt").toString(), QString("2024-05-10 10:00:00.000"));
-    QCOMPARE(log.value(1, u"fsdt").toString(), QString("2024-05-10 10:00:01.250"));
+    QCOMPARE(log.value(1, u"fsdt").toString(), QString("2024-05-10 10:01:01.250"));
     QCOMPARE(log.value(0, u"opertor").toString(), QString("管理员"));
     QCOMPARE(log.value(0, u"carno").toString(), QString("京A·10001"));
     QCOMPARE(log.value(0, u"htele").toString(), QString("13800000001"));
