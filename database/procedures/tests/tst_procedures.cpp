@@ -425,7 +425,7 @@ void TestProcedures::smsLog() {
     m_c->execute("DROP TABLE tsmslog");
     call("protsmslog_add", attempt);
     QCOMPARE(m_c->query("select count(*) from tsmslog").integer(0, 0), 1);
-    QVERIFY(!requiredTables().contains("tsmslog")); // older backups still restore
+    QVERIFY(!schemaTables().contains("tsmslog")); // older backups still restore
 }
 
 void TestProcedures::dictionary() {
