@@ -8,6 +8,7 @@
 // Target: the 20,000-row write adds at most 1.3x the peak memory of the 2,000-row write. Exit 1
 // when missed.
 
+#include "bench/common/memory.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/widgets/memorydataset.h"
@@ -25,23 +26,10 @@
 
 using namespace tarvo;
 
+using tarvo::bench::resetPeak;
+using tarvo::bench::statusKiB;
+
 namespace {
-
-qint64 statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // Rows shaped like the maintenance list's query: Chinese texts, dates, numbers.
 std::unique_ptr<widgets::MemoryDataSet> maintenanceRows(int count) {

@@ -4,6 +4,7 @@
 // round measured from the resident size just before its query; the median is reported).
 #include "bench/common/commands.h"
 #include "bench/common/fleet.h"
+#include "bench/common/memory.h"
 #include "bench/common/rawstep.h"
 #include "database/engine/connection.h"
 #include "database/engine/procedure.h"
@@ -22,29 +23,12 @@
 
 using namespace tarvo;
 
+using tarvo::bench::resetPeak;
+using tarvo::bench::statusKiB;
+
 namespace {
 
 const QString kStatement = QStringLiteral("select * from tblcar where 1=1 order by lrdt desc");
-
-qint64 statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write("5");
-    }
-}
 
 } // namespace
 
@@ -83,12 +67,12 @@ int main(int argc, char** argv) {
             t.start();
             pass = bench::rawPass(raw, translated);
             bestRaw = std::min(bestRaw, t.nsecsElapsed());
-            const qint64 rssBefore = statusKb("VmRSS:");
+            const qint64 rssBefore = statusKiB("VmRSS:");
             resetPeak();
             t.start();
             const db::ResultSet rs = conn.query(kStatement);
             bestRs = std::min(bestRs, t.nsecsElapsed());
-            peaksKb.append(double(statusKb("VmHWM:") - rssBefore));
+            peaksKb.append(double(statusKiB("VmHWM:") - rssBefore));
             rows = rs.rowCount();
             held = rs.memoryBytes();
         }

@@ -7,6 +7,7 @@
 // Usage: bench_xls [--rows N] [--dir FOLDER] [--rounds N (3)] [--no-soffice]
 
 #include "bench/common/commands.h"
+#include "bench/common/memory.h"
 #include "platform/text/error.h"
 #include "platform/xls/xlswriter.h"
 
@@ -23,6 +24,9 @@
 #include <vector>
 
 using tarvo::xls::Cell;
+
+using tarvo::bench::resetPeak;
+using tarvo::bench::statusKiB;
 
 namespace {
 
@@ -88,23 +92,6 @@ private:
     std::vector<QString> m_text;
     std::vector<double> m_numbers;
 };
-
-qint64 statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak-memory mark (VmHWM) to the current resident size; false when not allowed.
-bool resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 struct Run {
     double seconds;
