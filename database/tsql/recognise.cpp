@@ -134,6 +134,7 @@ public:
             i = value(i, end, a);
             out.append(a);
             if (i < end) {
+                refuseNextStatement(i);
                 if (!m_t[i].isPunct(u",") || i + 1 >= end) {
                     fail();
                 }
@@ -147,6 +148,21 @@ private:
     [[noreturn]] void fail() const {
         throw Error(QStringLiteral("Procedure arguments must be literals or parameters separated by commas"),
                     m_sql);
+    }
+
+    // After an argument, a ";" with more behind it or a word that starts a statement begins a
+    // second statement: "exec p 1 select 2" is two statements, not a malformed argument list.
+    void refuseNextStatement(int i) const {
+        if (m_t[i].isPunct(u";")) {
+            throw Error(QStringLiteral("Only one statement per text is allowed; found more after \";\""),
+                        m_sql);
+        }
+        if (m_t[i].kind == Token::Kind::Word && statementKeywords().contains(m_t[i].text.toLower())) {
+            throw Error(
+                QStringLiteral("Only one statement per text is allowed; another statement starts at \"%1\"")
+                    .arg(m_t[i].text),
+                m_sql);
+        }
     }
 
     int value(int i, int end, CallArg& a) const {

@@ -27,6 +27,7 @@ public:
         const int end = int(m_t.size());
         int topLimitPos = -1;
         QString limit;
+        QString limitParam;
         for (int i = 0; i < end; ++i) {
             const Token& t = m_t[i];
             switch (t.kind) {
@@ -63,11 +64,18 @@ public:
                     if (parenthesized) {
                         n = next(n);
                     }
-                    if (n >= end || m_t[n].kind != Token::Kind::Number ||
+                    // A parameter is allowed only in parentheses, as "top (@n)".
+                    const bool param = parenthesized && n < end && m_t[n].kind == Token::Kind::Param;
+                    if (n >= end || (m_t[n].kind != Token::Kind::Number && !param) ||
                         (parenthesized && (next(n) >= end || !m_t[next(n)].isPunct(u")")))) {
                         fail(QStringLiteral("TOP needs a whole number"));
                     }
-                    limit = m_t[n].text;
+                    if (param) {
+                        limit = QStringLiteral("?");
+                        limitParam = m_t[n].value;
+                    } else {
+                        limit = m_t[n].text;
+                    }
                     topLimitPos = n;
                     i = parenthesized ? next(n) : n;
                     break;
@@ -81,6 +89,10 @@ public:
         }
         if (!limit.isEmpty()) {
             m_out += QStringLiteral(" limit ") + limit;
+            if (!limitParam.isNull()) {
+                // The limit's placeholder comes last in the translated text.
+                m_result.paramNames.append(limitParam);
+            }
         }
         m_result.sql = m_out;
         return m_result;

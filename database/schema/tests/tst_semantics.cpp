@@ -249,6 +249,12 @@ void TestSemantics::statements_data() {
                                         << "select top (1) dano from tblcar"
                                         << "D0"
                                         << "";
+    QTest::newRow("top of a parameter") << ""
+                                        << "exec sp_executesql N'select top (@n) dano from tblcar "
+                                           "where dano like @p order by dano', N'@p varchar(20), @n int', "
+                                           "'D%', 1"
+                                        << "D0"
+                                        << "";
     QTest::newRow("parameter not supplied") << ""
                                             << "exec provcheck_cardq"
                                             << ""
@@ -261,6 +267,12 @@ void TestSemantics::statements_data() {
     QTest::newRow("two selects") << ""
                                  << "select 1 select 2"
                                  << "" << one;
+    QTest::newRow("exec then select") << ""
+                                      << "exec provcheck_cardq 30 select 2"
+                                      << "" << one;
+    QTest::newRow("exec, semicolon, select") << ""
+                                             << "exec provcheck_cardq 30; select 2"
+                                             << "" << one;
     QTest::newRow("update then delete") << ""
                                         << "update tblcar set cz = 'x' delete from tblcar"
                                         << "" << one;
