@@ -1,3 +1,14 @@
+# The SMS tests' gateway (testsupport/smpp_server.js) runs on Node with the npm packages that
+# scripts/install-deps puts outside the source tree.
+find_program(TARVO_NODE NAMES node nodejs DOC "Node, for the SMS tests' gateway")
+if(DEFINED ENV{TARVO_NODE_PREFIX})
+  set(tarvo_node_prefix "$ENV{TARVO_NODE_PREFIX}")
+else()
+  set(tarvo_node_prefix /opt/vardel-node)
+endif()
+set(TARVO_NODE_MODULES "${tarvo_node_prefix}/node_modules" CACHE PATH
+  "node_modules folder holding the smpp package of the SMS tests")
+
 # tarvo_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
 # One Qt Test program per library or subject, registered with ctest and run offscreen.
 function(tarvo_add_test)
@@ -16,7 +27,7 @@ function(tarvo_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_APP_DIR=${TARVO_APP_DIR};ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_APP_DIR=${TARVO_APP_DIR};TARVO_NODE=${TARVO_NODE};TARVO_NODE_MODULES=${TARVO_NODE_MODULES};ASAN_OPTIONS=detect_leaks=0")
 endfunction()
 
 # tarvo_add_program(name sources...) : an executable placed in the program folder.

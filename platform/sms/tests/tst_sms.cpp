@@ -1,6 +1,7 @@
-// libSmsSdk.so, loaded from the program folder as Tarvo loads it, against an SMPP 3.4 test server
-// in a child process (testsupport/smpp_server.py): binds and their refusals, timeouts, Chinese and
-// long texts in UCS-2 parts, enquire_link, lost connections, garbled answers; and the loader.
+// libSmsSdk.so, loaded from the program folder as Tarvo loads it, against an SMPP 3.4 test gateway
+// built on the npm `smpp` package in a child process (testsupport/smpp_server.js): binds and their
+// refusals, timeouts, Chinese and long texts in UCS-2 parts, enquire_link, lost connections,
+// garbled answers; and the loader.
 #include "platform/sms/smsgateway.h"
 #include "testsupport/files.h"
 #include "testsupport/smppserver.h"
@@ -31,6 +32,12 @@ private slots:
     void init() {
         QVERIFY2(m_gateway.isLoaded(), qPrintable(m_gateway.errorString()));
         m_gateway.disconnect(); // no session left over from the case before
+    }
+
+    // Without Node or the smpp package nothing below can be checked: that fails here, it is no skip.
+    void gatewayStarts() {
+        SmppTestServer server;
+        QVERIFY2(server.port(), qPrintable(server.error()));
     }
 
     void missingOrBrokenLibrary() {
@@ -91,7 +98,7 @@ private slots:
         QFETCH(QJsonObject, config);
         QFETCH(int, result);
         SmppTestServer server(config);
-        QVERIFY(server.port());
+        QVERIFY2(server.port(), qPrintable(server.error()));
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(m_gateway.connect(server.address(), EnterpriseId, User, Password, 400, 0), result);
@@ -147,6 +154,13 @@ private slots:
             QCOMPARE(submits[i]["esm_class"].toInt(), 0);
             QVERIFY(submits[i]["udh"].isNull());
         }
+        const QList<QJsonObject> messages = server.events(QStringLiteral("message"), 3);
+        QCOMPARE(messages.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(messages[i]["dest"].toString(), mobiles[i]);
+            QCOMPARE(messages[i]["text"].toString(), texts[i]);
+            QCOMPARE(messages[i]["parts"].toInt(), 1);
+        }
         QCOMPARE(m_gateway.disconnect(), 0);
         QCOMPARE(server.events(QStringLiteral("unbind"), 1).size(), 1);
         QCOMPARE(server.events(QStringLiteral("closed"), 1).size(), 1);
@@ -181,7 +195,7 @@ private slots:
         QStringList ids;
         for (int i = 0; i < parts.size(); ++i) {
             const QJsonObject& part = parts[i];
-            QVERIFY2(!part.contains("text_error"), qPrintable(part["text_error"].toString()));
+            QVERIFY(part["well_formed"].toBool()); // no surrogate pair split between parts
             QCOMPARE(part["units"].toInt(), units[i]);
             QVERIFY(part["bytes"].toInt() <= 140);
             if (units.size() > 1) {
@@ -196,6 +210,12 @@ private slots:
         }
         QCOMPARE(joined, text);
         QCOMPARE(m_gateway.lastMessageId(), ids.join(u','));
+        // The gateway joins the parts by their headers into the message sent.
+        const QList<QJsonObject> messages = server.events(QStringLiteral("message"), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0]["text"].toString(), text);
+        QCOMPARE(messages[0]["parts"].toInt(), units.size());
+        QCOMPARE(messages[0]["dest"].toString(), QStringLiteral("13800138000"));
     }
 
     void sendResults_data() {
@@ -223,6 +243,8 @@ private slots:
         QCOMPARE(server.events(QStringLiteral("submit"), received).size(), received);
         QTest::qWait(100);
         QCOMPARE(server.events(QStringLiteral("submit")).size(), received);
+        // The gateway took exactly the messages reported as sent.
+        QCOMPARE(server.events(QStringLiteral("message")).size(), results.count(0));
     }
 
     void badArguments_data() {
