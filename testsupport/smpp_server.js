@@ -16,6 +16,7 @@
 //   "port": n                   listen on this port instead of a free one (for trying by hand)
 //   "bind": "ok" | "silent" | "close" | "nack" | "garbage" | "huge"   how to answer bind_transmitter
 //           (garbage and huge write raw bytes that are no SMPP: an HTTP answer, a 4 GB PDU length)
+//   "submit": "garbage" | "huge"  answer every submit_sm with such raw bytes
 //   "bind_status": n            command_status of bind_transmitter_resp
 //   "submit_statuses": [n, ...] command_status of the 1st, 2nd, ... submit_sm_resp (0 after the list)
 //   "silent_after": n           never answer submits after the n-th
@@ -58,31 +59,34 @@ function concatenation(udh) {
     return element ? [element[2], element[3], element[4]] : null;
 }
 
-function answerBind(session, pdu) {
-    switch (config.bind || 'ok') {
-    case 'silent':
-        return;
-    case 'close':
-        session.destroy();
-        return;
-    case 'nack':
-        session.send(new smpp.PDU('generic_nack',
-                                  {sequence_number: pdu.sequence_number, command_status: smpp.ESME_RINVCMDID}));
-        return;
-    case 'garbage':
+// Writes bytes that are no SMPP answer to pdu: an HTTP answer, or the header of a response whose
+// length field says 4 GB. False for any other mode.
+function answerRaw(session, pdu, mode) {
+    if (mode === 'garbage') {
         session.socket.write('HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n');
-        return;
-    case 'huge': {
+    } else if (mode === 'huge') {
         const header = Buffer.alloc(16);
         header.writeUInt32BE(0xFFFFFFFF, 0);
-        header.writeUInt32BE(0x80000002, 4);
+        header.writeUInt32BE((pdu.command_id | 0x80000000) >>> 0, 4);
         header.writeUInt32BE(pdu.sequence_number, 12);
         session.socket.write(header);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+function answerBind(session, pdu) {
+    const mode = config.bind || 'ok';
+    if (mode === 'silent' || answerRaw(session, pdu, mode))
         return;
-    }
-    default:
+    if (mode === 'close')
+        session.destroy();
+    else if (mode === 'nack')
+        session.send(new smpp.PDU('generic_nack',
+                                  {sequence_number: pdu.sequence_number, command_status: smpp.ESME_RINVCMDID}));
+    else
         session.send(pdu.response({command_status: config.bind_status || 0, system_id: 'TESTSMSC'}));
-    }
 }
 
 function serve(session) {
@@ -115,7 +119,7 @@ function serve(session) {
             session.destroy();
             return;
         }
-        if (n > (config.silent_after ?? Never))
+        if (n > (config.silent_after ?? Never) || answerRaw(session, pdu, config.submit))
             return;
         const status = (config.submit_statuses || [])[n - 1] || 0;
         const messageId = config.ids === 'text' ? `msg-${n}` : String(1000 + n);

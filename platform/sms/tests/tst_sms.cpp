@@ -230,6 +230,12 @@ private slots:
         QTest::newRow("no answer") << QJsonObject{{"silent_after", 1}} << QList<int>{0, -2, -2, -2} << 4;
         // The connection drops on the third message: it fails, and nothing after it reaches the server.
         QTest::newRow("connection lost") << QJsonObject{{"drop_after", 2}} << QList<int>{0, 0, -1, -1} << 3;
+        // A garbled answer ends the session at once: a length of 4 GB is refused, not waited for
+        // (which would end in -2) nor allocated.
+        QTest::newRow("answers garbage")
+            << QJsonObject{{"submit", "garbage"}} << QList<int>{-1, -1, -1, -1} << 1;
+        QTest::newRow("PDU length of 4 GB")
+            << QJsonObject{{"submit", "huge"}} << QList<int>{-1, -1, -1, -1} << 1;
     }
     void sendResults() {
         QFETCH(QJsonObject, config);
