@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -66,8 +67,14 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
         ++row;
     }
     grid->setColumnStretch(3, 1);
+    // The coverage table lines up with the fields above it.
     auto* outer = static_cast<QBoxLayout*>(layout());
-    outer->insertWidget(outer->indexOf(fields()) + 1, Box1);
+    m_coverage = new QWidget(this);
+    auto* boxRow = new QHBoxLayout(m_coverage);
+    const QMargins fieldMargins = fields()->grid()->contentsMargins();
+    boxRow->setContentsMargins(fieldMargins.left(), 0, fieldMargins.right(), fieldMargins.bottom());
+    boxRow->addWidget(Box1);
+    outer->insertWidget(outer->indexOf(fields()) + 1, m_coverage);
 
     // Numbers start at 0 and show 0 again when emptied.
     for (NumberEdit* number : findChildren<NumberEdit*>()) {
@@ -81,9 +88,8 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
     tarvo::screen::enterMovesToNextField(this, oneLine);
     connect(category, &PickList::currentIndexChanged, this, &TFmcar_bx_add::edtlbChange);
 
-    input(QStringLiteral("numccs"))->hide();
-    fields()->label(QStringLiteral("numccs"))->hide();
-    Box1->hide();
+    fields()->setFieldVisible(QStringLiteral("numccs"), false);
+    m_coverage->hide();
     fitHeight();
 }
 
@@ -102,9 +108,8 @@ void TFmcar_bx_add::edtlbChange() {
     } else {
         return;
     }
-    tax->setVisible(category == kCompulsory);
-    fields()->label(QStringLiteral("numccs"))->setVisible(category == kCompulsory);
-    Box1->setVisible(category == kCommercial);
+    fields()->setFieldVisible(QStringLiteral("numccs"), category == kCompulsory);
+    m_coverage->setVisible(category == kCommercial);
     fitHeight();
 }
 

@@ -14,7 +14,8 @@ class TFmcar_bx_add : public RegisterForm {
 public:
     explicit TFmcar_bx_add(QWidget* parent = nullptr);
 
-    QGroupBox* Box1; // 商业险信息
+    QGroupBox* Box1;     // 商业险信息
+    QWidget* m_coverage; // Box1 with the fields' margins, shown for 商业险
 
     // The category rule for the category chosen in 保险类别 (nothing chosen: no change).
     void edtlbChange();

@@ -127,6 +127,7 @@ FieldPanel::FieldPanel(const QList<Field>& fields, int columns, QWidget* parent)
         m_grid->addWidget(mark, row, last + 1);
         m_widgets.append(w);
         m_labels.append(label);
+        m_marks.append(mark);
         if (f.kind != FieldKind::Memo && f.kind != FieldKind::Display)
             enterFields.append(w);
         if (f.readOnly)
@@ -144,6 +145,13 @@ int FieldPanel::indexOf(const QString& name) const {
             return i;
     Q_ASSERT_X(false, "FieldPanel", qPrintable(QStringLiteral("no field ") + name));
     return -1;
+}
+
+void FieldPanel::setFieldVisible(const QString& name, bool visible) {
+    const int i = indexOf(name);
+    for (QWidget* w : {m_widgets[i], static_cast<QWidget*>(m_labels[i]), static_cast<QWidget*>(m_marks[i])})
+        if (w)
+            w->setVisible(visible);
 }
 
 QWidget* FieldPanel::widget(const QString& name) const {

@@ -67,6 +67,9 @@ public:
     const QList<Field>& table() const { return m_fields; }
     QWidget* widget(const QString& name) const;
     QLabel* label(const QString& name) const;
+    // Shows or hides a field with its caption and mark; a row whose fields are all hidden takes no
+    // room. A hidden field keeps its value.
+    void setFieldVisible(const QString& name, bool visible);
     QLineEdit* lineEdit(const QString& name) const; // Text, Password, Number, Integer, ButtonEdit
     tarvo::widgets::NumberEdit* numberEdit(const QString& name) const;
     tarvo::widgets::DateEdit* dateEdit(const QString& name) const;
@@ -101,6 +104,7 @@ private:
     QList<Field> m_fields;
     QList<QWidget*> m_widgets;
     QList<QLabel*> m_labels;
+    QList<QLabel*> m_marks;
     QGridLayout* m_grid;
     bool m_editable = true;
     int indexOf(const QString& name) const;

@@ -94,6 +94,9 @@ void TestRegisterInsurance::categoryRule() {
         QCOMPARE(amount->text(), c.readOnly ? QStringLiteral("0") : QStringLiteral("77"));
         if (c.coverage)
             QVERIFY2(form->height() > compact + 150, qPrintable(QString::number(form->height())));
+        else if (c.tax) // the hidden tax row took no room: showing it adds a whole row
+            QVERIFY2(form->height() >= compact + child(form.get(), "numccs")->sizeHint().height(),
+                     qPrintable(QString::number(form->height())));
         else
             QVERIFY2(form->height() < compact + 40, qPrintable(QString::number(form->height())));
     }
