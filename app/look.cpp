@@ -25,9 +25,9 @@
 #ifdef TARVO_HAVE_ARCHIVE
 #include "archive/carinfo.h"
 #include "archive/carnew.h"
+#include "core/screen/fieldpanel.h"
 #include "core/screens.h"
 #include "platform/ui/filedialog.h"
-#include "platform/widgets/dateedit.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -110,7 +110,7 @@ void lookAtArchive(TfrmMain* main) {
         DM->ShowInTab(QStringLiteral("  档案管理"), SideBarTabFor(QStringLiteral("档案管理")), main->page1));
     if (!list)
         return;
-    list->SbQuery->click();
+    list->toolButton(QStringLiteral("SbQuery"))->click();
     snap(main, "archive-list.png");
 
     const QString photo = drawPhoto();
@@ -118,27 +118,25 @@ void lookAtArchive(TfrmMain* main) {
         TFmcarinfo card(main);
         card.PrepareNewArchive();
         card.show();
-        static_cast<QLineEdit*>(card.field(QStringLiteral("edtdah")))
-            ->setText(QStringLiteral("DA-2026-0001"));
-        static_cast<QLineEdit*>(card.field(QStringLiteral("edtcarno")))->setText(QStringLiteral("湘A·D1234"));
-        static_cast<tarvo::widgets::DateEdit*>(card.field(QStringLiteral("dtcc")))
-            ->setValue(QDate(2023, 5, 8));
+        card.fields()->setText(QStringLiteral("edtdah"), QStringLiteral("DA-2026-0001"));
+        card.fields()->setText(QStringLiteral("edtcarno"), QStringLiteral("湘A·D1234"));
+        card.fields()->setText(QStringLiteral("dtcc"), QStringLiteral("2023-05-08"));
         tarvo::ui::setTestMode(true);
         tarvo::ui::FileDialog::setNextFileName(photo);
-        card.SpeedButton2->click();
+        card.findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
         tarvo::ui::setTestMode(false);
-        card.field(QStringLiteral("edtcz"))->setFocus();
+        card.fields()->widget(QStringLiteral("edtcz"))->setFocus();
         snap(&card, "archive-card-new.png");
     }
-    if (list->Qry1->isEmpty())
+    if (list->query()->isEmpty())
         return;
     QFile file(photo);
     file.open(QIODevice::ReadOnly);
     DM->CallProcedure(QStringLiteral("provcarimg_add"),
-                      {{QStringLiteral("@carno"), list->Qry1->fieldText(QStringLiteral("carno"), true)},
+                      {{QStringLiteral("@carno"), list->query()->fieldText(QStringLiteral("carno"), true)},
                        {QStringLiteral("@img"), file.readAll()}});
     TFmcarinfo card(main);
-    card.LoadArchive(*list->Qry1);
+    card.LoadArchive(*list->query());
     card.show();
     snap(&card, "archive-card-edit.png");
 }

@@ -1,22 +1,21 @@
 #pragma once
-// The vehicle archive card: the modal dialog in which one archive is entered or changed, with its
-// photo. The archive list creates it for one use, prepares it (PrepareNewArchive or LoadArchive),
-// shows it modally and destroys it; the card ends with QDialog::Accepted only after "保存退出".
+// The vehicle archive card "车辆档案": the modal dialog in which one archive is entered or changed,
+// with its photo, on the entry dialog base. The archive list creates it for one use, prepares it
+// (PrepareNewArchive or LoadArchive), shows it modally and destroys it; the card ends with
+// QDialog::Accepted only after "保存退出".
 //
 //   TFmcarinfo card(this);
-//   card.LoadArchive(*Qry1);                  // the list's current row
+//   card.LoadArchive(*query());               // the list's current row
 //   if (ModalRunner::exec(card) == QDialog::Accepted) ... reload, follow card.plateNumber() ...
 //
-// The fields are built from archive::cardFields() and keep their names as object names (edtdah,
-// cbbdw, numlc, dtcc, ...), so tests reach them with findChild.
+// The fields come from archive::cardFields() and keep their system names as object names (edtdah,
+// cbbdw, numlc, dtcc, ...); the buttons are SpeedButton34 (保存新增), SpeedButton1 (保存退出),
+// SpeedButton2 (车辆图片) and SpeedButton33 (退出), the photo box imgCAR.
+
+#include "core/screen/entrydialog.h"
 
 #include <QByteArray>
-#include <QDate>
-#include <QDialog>
-#include <QHash>
 
-class QLabel;
-class QPushButton;
 class Query;
 
 namespace tarvo::widgets {
@@ -25,20 +24,13 @@ class DataSet;
 
 namespace archive {
 class PhotoBox;
-struct CardField;
-} // namespace archive
+}
 
-class TFmcarinfo : public QDialog {
+class TFmcarinfo : public tarvo::screen::EntryDialog {
     Q_OBJECT
 public:
     explicit TFmcarinfo(QWidget* parent = nullptr);
     ~TFmcarinfo() override;
-
-    QPushButton* SpeedButton34; // 保存新增
-    QPushButton* SpeedButton1;  // 保存退出
-    QPushButton* SpeedButton2;  // 车辆图片
-    QPushButton* SpeedButton33; // 退出
-    archive::PhotoBox* imgCAR;
 
     // 1 = new archive, 0 = existing archive (passed to the save as @bs).
     int CardMode() const { return m_mode; }
@@ -55,39 +47,25 @@ public:
     // Loads the current row of a tblcar data set, the owner unit's address and phone and the photo.
     void LoadArchive(const tarvo::widgets::DataSet& row);
 
-    // The field of the given object name (null when there is none).
-    QWidget* field(const QString& objectName) const;
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The required fields in their order, then the duplicate checks of the mode.
+    bool check() override;
+    // 保存退出.
+    void save() override { saveArchive(true); }
 
 private:
-    void buildFields(QWidget* body);
-    void fillPickLists();
-    // Save ("保存新增" with exitAfter false, "保存退出" with true).
-    void SpeedButton34Click(bool exitAfter);
+    // 保存新增 (exitAfter false) and 保存退出 (true), after the checks passed.
+    void saveArchive(bool exitAfter);
+    void callSaveProcedure();
+    void savePhoto();
     void SpeedButton2Click();
-    void SpeedButton33Click();
     void cbbdwChange();
     void cbbdwButtonClick();
-    void FormShow();
-
-    bool checkFields();
+    void fillPickLists();
+    void setNumber(const QString& name, double value);
     bool isDuplicate(const QString& sql) const;
-    void saveArchive();
-    bool savePhoto();
-    void clearForNext();
 
-    QString text(const QString& objectName) const; // trimmed text of a text, unit, memo or pick field
-    QDate date(const QString& objectName) const;   // null when blank
-    void setText(const QString& objectName, const QString& text);
-    void setNumber(const QString& objectName, double value);
-    void setDate(const QString& objectName, const QVariant& value);
-    void selectEntry(const QString& objectName, const QString& text);
-
-    QHash<QString, QWidget*> m_fields;
-    QLabel* Image1;
+    archive::PhotoBox* imgCAR;
     Query* m_photoQuery;
     int m_mode = 1;
     QString m_key;

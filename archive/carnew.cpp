@@ -1,202 +1,138 @@
 #include "archive/carnew.h"
 
-#include "archive/carfields.h"
 #include "archive/carinfo.h"
-#include "archive/fieldguard.h"
 #include "core/dm.h"
 #include "platform/report/printing.h"
-#include "platform/ui/errorreport.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
-#include "platform/widgets/datagrid.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-using tarvo::ui::MessageBox;
-using tarvo::ui::OnError;
-using tarvo::ui::runAction;
+using tarvo::screen::ListSpec;
 
 namespace {
 
-// Enter or Space on a focused tool button clicks it, so the strip works from the keyboard.
-class KeyboardClicks : public QObject {
-public:
-    using QObject::QObject;
+// The list statements: base + conditions + ORDER BY.
+const QString kListBase = QStringLiteral("select * from tblcar where 1=1 ");
+// After a change the list reloads with two blanks before the conditions.
+const QString kChangedBase = QStringLiteral("select * from tblcar where 1=1  ");
+// After "保存退出" of a new archive: the archives registered today.
+const QString kTodayBase =
+    QStringLiteral("select * from tblcar where convert(char(10),lrdt,120)=convert(char(10),getdate(),120) ");
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* button = qobject_cast<QToolButton*>(watched);
-            if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                button->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
+// The 36 grid columns in order: caption, column, width.
+QList<tarvo::widgets::GridColumn> listColumns() {
+    struct Column {
+        const char* caption;
+        const char* field;
+        int width;
+    };
+    static const Column columns[] = {
+        {"车牌号", "carno", 90},
+        {"档案号", "dano", 130},
+        {"所属单位", "dwname", 160},
+        {"车主", "cz", 70},
+        {"手机号码", "htele", 100},
+        {"营运证号", "yyno", 100},
+        {"维护保养到期日期", "whdt", 120},
+        {"等级评定到期日期", "hddt", 120},
+        {"交强险到期日期", "jqxdt", 110},
+        {"商业险到期日期", "syxdt", 110},
+        {"承运险到期日期", "cyxdt", 110},
+        {"年审到期日期", "nsdt", 100},
+        {"电话", "tele", 100},
+        {"地址", "address", 160},
+        {"车型厂牌", "cxcp", 120},
+        {"出厂日期", "dtcc", 90},
+        {"运行日期", "dtyx", 90},
+        {"里程", "lc", 80},
+        {"吨位", "dw", 60},
+        {"满载质量", "fullzl", 80},
+        {"整备质量", "nullzl", 80},
+        {"行车证号", "xczno", 100},
+        {"合格证号", "hgzno", 100},
+        {"登记员", "opertor", 70},
+        {"外廊尺寸", "wlcc", 120},
+        {"驱动型式", "qdfs", 80},
+        {"燃油类别", "rylb", 80},
+        {"额定功率", "edgl", 80},
+        {"底盘号", "dpno", 130},
+        {"发动机号", "fdjno", 110},
+        {"发动机型号", "fdjxh", 100},
+        {"车船税", "ccs", 70},
+        {"颜色漆号", "ys", 80},
+        {"百公里油耗", "bglyh", 90},
+        {"备注", "info", 200},
+        {"登记日期", "lrdt", 140},
+    };
+    QList<tarvo::widgets::GridColumn> out;
+    for (const Column& c : columns) {
+        tarvo::widgets::GridColumn column{QString::fromUtf8(c.caption), QLatin1String(c.field)};
+        column.width = c.width;
+        if (column.field == QLatin1String("lrdt"))
+            column.format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        out << column;
     }
-};
+    return out;
+}
+
+ListSpec archiveList() {
+    ListSpec s;
+    s.objectName = QStringLiteral("FmCarnew");
+    s.caption = QStringLiteral("车辆档案信息");
+    s.baseStatement = kListBase;
+    s.filters = {
+        {QStringLiteral("edtdano"), QStringLiteral("档案号"), QStringLiteral("  and dano  like ")},
+        {QStringLiteral("edtcarno"), QStringLiteral("车牌号"), QStringLiteral("  and carno like ")},
+        {QStringLiteral("edtyyno"), QStringLiteral("营运证号"), QStringLiteral("  and yyno  like ")},
+        {QStringLiteral("edtxszno"), QStringLiteral("行驶证号"), QStringLiteral(" and xczno  like ")},
+        {QStringLiteral("edtcz"), QStringLiteral("车主"), QStringLiteral("  and cz    like ")},
+        {QStringLiteral("edtssdw"), QStringLiteral("所属单位"), QStringLiteral("  and dwname like ")}};
+    // The driving permit's condition goes last.
+    s.conditionOrder = {QStringLiteral("edtdano"), QStringLiteral("edtcarno"), QStringLiteral("edtyyno"),
+                        QStringLiteral("edtcz"),   QStringLiteral("edtssdw"),  QStringLiteral("edtxszno")};
+    s.filterColumns = 6;
+    s.orderBy = QStringLiteral(" order by lrdt desc");
+    s.columns = listColumns();
+    s.footer = {{QStringLiteral("dano"), tarvo::widgets::DataGrid::Count, QStringLiteral("条目数：0条")}};
+    s.tools = tarvo::screen::standardListTools();
+    s.deletion.question = QStringLiteral("您是否要删除车牌号为：%1的记录");
+    s.deletion.questionField = QStringLiteral("carno");
+    s.deletion.done = QStringLiteral("数据删除完成");
+    s.reportFile = QStringLiteral("car.frf");
+    return s;
+}
 
 } // namespace
 
 TFmCarnew::TFmCarnew(QWidget* parent)
-    : QWidget(parent)
-    , Qry1(new Query(this)) {
-    setObjectName(QStringLiteral("FmCarnew"));
-    setWindowTitle(QStringLiteral("车辆档案信息"));
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->setSpacing(6);
-
-    auto* queries = new QHBoxLayout;
-    QList<QLineEdit*> fields;
-    for (const archive::QueryField& q : archive::queryFields()) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(q.objectName);
-        edit->setMaxLength(200);
-        edit->setMinimumWidth(90);
-        archive::keepTypedTextClean(edit);
-        // Enter in a query field runs the query.
-        connect(edit, &QLineEdit::returnPressed, this,
-                [this] { runAction(this, OnError::OwnText, [this] { SbQueryClick(); }); });
-        queries->addWidget(new QLabel(q.caption, this));
-        queries->addWidget(edit, 1);
-        fields << edit;
-    }
-    edtdano = fields[0];
-    edtcarno = fields[1];
-    edtyyno = fields[2];
-    edtxszno = fields[3];
-    edtcz = fields[4];
-    edtssdw = fields[5];
-    outer->addLayout(queries);
-
-    auto* strip = new QHBoxLayout;
-    auto* keyboard = new KeyboardClicks(this);
-    const auto button = [&](const char* name, const char* caption) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumWidth(64);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->installEventFilter(keyboard);
-        strip->addWidget(b);
-        return b;
-    };
-    SbQuery = button("SbQuery", "查询");
-    Sbrefresh = button("Sbrefresh", "刷新");
-    SbAdd = button("SbAdd", "新增");
-    SbEdit = button("SbEdit", "修改");
-    SbDelete = button("SbDelete", "删除");
-    sbExcel = button("sbExcel", "导出");
-    Sbprint = button("Sbprint", "打印");
-    SbDesign = button("SbDesign", "报表设计");
-    Sbprint->setProperty("tag", 1);
-    SbDesign->setProperty("tag", 2);
-    strip->addStretch(1);
-    outer->addLayout(strip);
-
-    cxGrid1 = new tarvo::widgets::DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumns(archive::listColumns());
-    cxGrid1->setFooter(
-        {{QStringLiteral("dano"), tarvo::widgets::DataGrid::Count, QStringLiteral("条目数：0条")}});
-    cxGrid1->setDataSet(Qry1);
-    outer->addWidget(cxGrid1, 1);
-
-    const auto wire = [this](QToolButton* b, auto handler) {
-        connect(b, &QToolButton::clicked, this,
-                [this, handler] { runAction(this, OnError::OwnText, [&] { (this->*handler)(); }); });
-    };
-    wire(SbQuery, &TFmCarnew::SbQueryClick);
-    wire(Sbrefresh, &TFmCarnew::SbQueryClick);
-    wire(SbAdd, &TFmCarnew::SbAddClick);
-    wire(SbEdit, &TFmCarnew::SbEditClick);
-    wire(SbDelete, &TFmCarnew::SbDeleteClick);
-    wire(sbExcel, &TFmCarnew::sbExcelClick);
-    for (QToolButton* b : {Sbprint, SbDesign})
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            runAction(this, OnError::OwnText, [&] { SbprintClick(b->property("tag").toInt()); });
-        });
-    connect(cxGrid1, &tarvo::widgets::DataGrid::cellDoubleClicked, this,
-            [this] { runAction(this, OnError::OwnText, [this] { cxGrid1DBTableView1CellDblClick(); }); });
-}
+    : ListScreen(archiveList(), parent) {}
 
 TFmCarnew::~TFmCarnew() = default;
 
-QString TFmCarnew::Conditions() const {
-    const QList<QLineEdit*> fields = {edtdano, edtcarno, edtyyno, edtxszno, edtcz, edtssdw};
-    QString conditions;
-    for (int index : archive::conditionOrder()) {
-        const QString text = fields[index]->text().trimmed();
-        if (!text.isEmpty())
-            conditions += archive::queryFields()[index].fragment + archive::containsPattern(text);
-    }
-    return conditions;
-}
-
-bool TFmCarnew::hasRows() const {
-    return Qry1->isOpen() && Qry1->rowCount() > 0;
-}
-
-void TFmCarnew::openList(const QString& base) {
-    DM->OpenQuery(base + Conditions() + archive::kOrderBy, *Qry1);
-}
-
-void TFmCarnew::SbQueryClick() {
-    openList(archive::kListBase);
-}
-
-void TFmCarnew::SbAddClick() {
+void TFmCarnew::addRecord() {
     TFmcarinfo card(this);
     card.PrepareNewArchive();
     if (tarvo::ui::ModalRunner::exec(card) == QDialog::Accepted)
-        openList(archive::kTodayBase);
+        openList(kTodayBase + conditions() + spec().orderBy);
 }
 
-void TFmCarnew::SbEditClick() {
-    if (!hasRows())
-        return;
+// After a change the list reloads (two blanks before the conditions) and its current row follows
+// the plate number the card saved.
+void TFmCarnew::editRecord() {
     TFmcarinfo card(this);
-    card.LoadArchive(*Qry1);
+    card.LoadArchive(*query());
     if (tarvo::ui::ModalRunner::exec(card) != QDialog::Accepted)
         return;
-    openList(archive::kChangedBase);
-    Qry1->locate(QStringLiteral("carno"), card.plateNumber());
+    openList(kChangedBase + conditions() + spec().orderBy);
+    query()->locate(QStringLiteral("carno"), card.plateNumber());
 }
 
-// A failing delete statement reaches the general error report (the wiring's runAction).
-void TFmCarnew::SbDeleteClick() {
-    if (!hasRows())
-        return;
-    const QString question =
-        QStringLiteral("您是否要删除车牌号为：%1的记录").arg(Qry1->fieldText(QStringLiteral("carno")));
-    if (MessageBox::show(this, QStringLiteral("提示"), question, MessageBox::Information,
-                         MessageBox::Ok | MessageBox::Cancel) != MessageBox::Ok)
-        return;
+// A failing delete reaches the list's error policy: no notice, no reload.
+bool TFmCarnew::deleteRow() {
     DM->ExecuteSql(QStringLiteral("delete from tblcar where dano=") +
-                   QuotedStr(Qry1->fieldText(QStringLiteral("dano"), true)));
-    MessageBox::information(this, QStringLiteral("数据删除完成"));
-    SbQueryClick();
+                   QuotedStr(currentText(QStringLiteral("dano"))));
+    return true;
 }
 
-void TFmCarnew::sbExcelClick() {
-    DM->ExportGridToExcel(cxGrid1);
-}
-
-void TFmCarnew::SbprintClick(int tag) {
-    if (!hasRows())
-        return;
-    tarvo::report::printArchive(this, tag, *Qry1);
-}
-
-void TFmCarnew::cxGrid1DBTableView1CellDblClick() {
-    SbEditClick();
+// 打印 (1) previews the archive sheet of the current row, 报表设计 (2) designs it.
+void TFmCarnew::printReport(const QString& /*templateFile*/, int actionCode) {
+    tarvo::report::printArchive(this, actionCode, *query());
 }

@@ -1,9 +1,11 @@
 #include "archivetest.h"
 
 #include "archive/carinfo.h"
+#include "archive/carphoto.h"
 #include "platform/widgets/dateedit.h"
 #include "testsupport/files.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -28,6 +30,18 @@ void addUnits() {
                       "('0004','平安保险','PABX','05','',''),('0005','人保财险','RBCX','05','','')");
 }
 
+QWidget* field(const QObject& screen, const QString& name) {
+    return tarvo::test::find<QWidget>(screen, name);
+}
+
+QAbstractButton* button(const QObject& screen, const QString& name) {
+    return tarvo::test::find<QAbstractButton>(screen, name);
+}
+
+archive::PhotoBox* photoBox(const QObject& card) {
+    return tarvo::test::find<archive::PhotoBox>(card, QStringLiteral("imgCAR"));
+}
+
 void showCard(TFmcarinfo& card) {
     card.show();
     QApplication::setActiveWindow(&card);
@@ -47,12 +61,12 @@ void type(QWidget* field, const QString& text) {
 }
 
 void fillRequired(TFmcarinfo& card, const QString& dano, const QString& carno, const QString& unit) {
-    type(card.field(QStringLiteral("edtdah")), dano);
-    type(card.field(QStringLiteral("edtcarno")), carno);
-    type(card.field(QStringLiteral("cbbdw")), unit);
+    type(field(card, QStringLiteral("edtdah")), dano);
+    type(field(card, QStringLiteral("edtcarno")), carno);
+    type(field(card, QStringLiteral("cbbdw")), unit);
     const QDate day(2024, 3, 15);
     for (const char* name : {"dtcc", "dtyx", "dtejwh", "dtdjwh", "dtnsdq"})
-        static_cast<tarvo::widgets::DateEdit*>(card.field(QLatin1String(name)))->setValue(day);
+        static_cast<tarvo::widgets::DateEdit*>(field(card, QLatin1String(name)))->setValue(day);
 }
 
 QByteArray jpeg(QSize size, int quality) {

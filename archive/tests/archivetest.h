@@ -12,6 +12,10 @@
 #include <memory>
 
 class TFmcarinfo;
+namespace archive {
+class PhotoBox;
+}
+class QAbstractButton;
 class QWidget;
 
 using tarvo::test::loggedStartingWith;
@@ -25,6 +29,11 @@ std::unique_ptr<TestProgram> startProgram();
 // Owner units 长沙运输公司 (address and phone), 株洲货运站, O'Hara运输 (type 01) and insurers
 // 平安保险, 人保财险 (type 05).
 void addUnits();
+
+// A field or a button of a screen, by its name.
+QWidget* field(const QObject& screen, const QString& name);
+QAbstractButton* button(const QObject& screen, const QString& name);
+archive::PhotoBox* photoBox(const QObject& card);
 
 // Shows the card as the active window, as the list's modal run does.
 void showCard(TFmcarinfo& card);

@@ -24,8 +24,12 @@
 #include <QTest>
 #include <QToolButton>
 
+using archivetest::button;
+using archivetest::field;
 using archivetest::fillRequired;
+using archivetest::photoBox;
 using archivetest::type;
+using tarvo::screen::FieldKind;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 using tarvo::widgets::DateEdit;
@@ -93,25 +97,25 @@ private slots:
         TFmcarinfo& card = c.card;
         QCOMPARE(card.windowTitle(), QStringLiteral("车辆档案"));
         QCOMPARE(card.CardMode(), 1);
-        QVERIFY(card.SpeedButton34->isEnabled());
+        QVERIFY(button(card, "SpeedButton34")->isEnabled());
         QCOMPARE(DM->statementLog(),
                  QStringList({"select dataname from tblbase where 1=1  and info='RYLB'",
                               "select dataname from tblbase where 1=1  and info='FDJXH'",
                               "select dataname from tblbase where 1=1  and info='QDXS'",
                               "SELECT cname FROM TUNIT WHERE 1=1  and clb='05' order by clb"}));
         for (const char* name : {"numlc", "numdw", "numnullzl", "numfullzl", "numyh"})
-            QCOMPARE(shownText(card.field(QLatin1String(name))), QString());
+            QCOMPARE(shownText(field(card, QLatin1String(name))), QString());
         for (const char* name : {"numccs", "numjqxje", "numsyxje", "numcyxje"})
-            QCOMPARE(shownText(card.field(QLatin1String(name))), QStringLiteral("0"));
+            QCOMPARE(shownText(field(card, QLatin1String(name))), QStringLiteral("0"));
         for (const char* name : {"cbbjqxgs", "cbbsyxgs", "cbbcyxgs"}) {
-            auto* list = static_cast<PickList*>(card.field(QLatin1String(name)));
+            auto* list = static_cast<PickList*>(field(card, QLatin1String(name)));
             QCOMPARE(list->count(), 2);
             QCOMPARE(list->text(), QString());
         }
-        QVERIFY(static_cast<PickList*>(card.field(QStringLiteral("edtrylb")))->count() > 0);
+        QVERIFY(static_cast<PickList*>(field(card, QStringLiteral("edtrylb")))->count() > 0);
         // Every field of the three groups and the insurance block, the photo box and the buttons.
         for (const archive::CardField& f : archive::cardFields())
-            QVERIFY2(card.findChild<QWidget*>(f.objectName), qPrintable(f.objectName));
+            QVERIFY2(card.findChild<QWidget*>(f.field.name), qPrintable(f.field.name));
         QCOMPARE(archive::cardFields().size(), 18 + 13 + 12);
         QCOMPARE(focusName(), QStringLiteral("edtdah"));
         // A fixed-size card.
@@ -122,18 +126,18 @@ private slots:
     // saved and nothing zero-filled.
     void checksInOrder_data() {
         QTest::addColumn<int>("failing");
-        for (int i = 0; i < archive::requiredChecks().size(); ++i)
-            QTest::newRow(qPrintable(archive::requiredChecks()[i].objectName)) << i;
+        for (int i = 0; i < archive::requiredOrder().size(); ++i)
+            QTest::newRow(qPrintable(archive::requiredOrder()[i])) << i;
     }
     void checksInOrder() {
         QFETCH(int, failing);
         NewCard c;
         TFmcarinfo& card = c.card;
         fillRequired(card, QStringLiteral("D1"), QStringLiteral("湘A00001"));
-        const archive::RequiredCheck& check = archive::requiredChecks()[failing];
+        const QString failingName = archive::requiredOrder()[failing];
         // Blank the failing field and every later one (each later check stays unreached).
-        for (int i = failing; i < archive::requiredChecks().size(); ++i) {
-            QWidget* w = card.field(archive::requiredChecks()[i].objectName);
+        for (int i = failing; i < archive::requiredOrder().size(); ++i) {
+            QWidget* w = field(card, archive::requiredOrder()[i]);
             if (auto* d = qobject_cast<DateEdit*>(w))
                 d->clear();
             else
@@ -141,12 +145,12 @@ private slots:
         }
         DM->clearStatementLog();
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton34, Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{check.message});
+        QTest::mouseClick(button(card, "SpeedButton34"), Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList{archive::cardField(failingName)->field.required});
         QCOMPARE(MessageBox::lastShown().icon, MessageBox::NoIcon);
-        QCOMPARE(focusName(), check.objectName);
+        QCOMPARE(focusName(), failingName);
         QCOMPARE(DM->statementLog(), QStringList());
-        QCOMPARE(shownText(card.field(QStringLiteral("numlc"))), QString()); // not zero-filled
+        QCOMPARE(shownText(field(card, QStringLiteral("numlc"))), QString()); // not zero-filled
         QVERIFY(card.isVisible());
     }
 
@@ -197,7 +201,7 @@ private slots:
             NewCard c;
             fillRequired(c.card, QLatin1String(d), QString::fromUtf8(p));
             ModalRunner::clear();
-            QTest::mouseClick(c.card.SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(button(c.card, "SpeedButton1"), Qt::LeftButton);
             QCOMPARE(c.card.result(), int(QDialog::Accepted));
         }
         Query row;
@@ -211,7 +215,7 @@ private slots:
         fillRequired(card, dano, carno);
         DM->clearStatementLog();
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(MessageBox::shown().first().text, message);
         if (message != QStringLiteral("数据保存成功"))
             QCOMPARE(focusName(), focus);
@@ -228,19 +232,19 @@ private slots:
         NewCard c;
         TFmcarinfo& card = c.card;
         fillRequired(card, QStringLiteral("D'7"), QStringLiteral("湘A00007"));
-        type(card.field("edtcz"), QStringLiteral("李四"));
-        type(card.field("edthtele"), QStringLiteral("13800000000"));
-        type(card.field("numlc"), QStringLiteral("12345"));
-        type(card.field("numyh"), QStringLiteral("8.5"));
-        type(card.field("edtinfo"), QStringLiteral("备注'一"));
-        static_cast<PickList*>(card.field("edtrylb"))->selectText(QStringLiteral("柴油"));
-        static_cast<PickList*>(card.field("cbbjqxgs"))->selectText(QStringLiteral("平安保险"));
-        type(card.field("edtjqxno"), QStringLiteral("JQ-1"));
-        type(card.field("numjqxje"), QStringLiteral("950.5"));
-        static_cast<DateEdit*>(card.field("dtjqx"))->setValue(QDate(2025, 1, 31));
+        type(field(card, "edtcz"), QStringLiteral("李四"));
+        type(field(card, "edthtele"), QStringLiteral("13800000000"));
+        type(field(card, "numlc"), QStringLiteral("12345"));
+        type(field(card, "numyh"), QStringLiteral("8.5"));
+        type(field(card, "edtinfo"), QStringLiteral("备注'一"));
+        static_cast<PickList*>(field(card, "edtrylb"))->selectText(QStringLiteral("柴油"));
+        static_cast<PickList*>(field(card, "cbbjqxgs"))->selectText(QStringLiteral("平安保险"));
+        type(field(card, "edtjqxno"), QStringLiteral("JQ-1"));
+        type(field(card, "numjqxje"), QStringLiteral("950.5"));
+        static_cast<DateEdit*>(field(card, "dtjqx"))->setValue(QDate(2025, 1, 31));
         DM->clearStatementLog();
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(shownTexts(), QStringList{"数据保存成功"});
         QCOMPARE(card.result(), int(QDialog::Accepted));
         const QStringList calls = loggedStartingWith("exec provtblcar_add");
@@ -274,13 +278,13 @@ private slots:
         const QString photo =
             archivetest::writeFile(program->folder(), "car.jpg", archivetest::jpeg({320, 240}));
         tarvo::ui::FileDialog::setNextFileName(photo);
-        QTest::mouseClick(card.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton2"), Qt::LeftButton);
         QVERIFY(card.PhotoChanged());
         fillRequired(card, QStringLiteral("D1"), QStringLiteral("湘A00001"));
-        type(card.field("edtinfo"), QStringLiteral("同一批车"));
-        static_cast<PickList*>(card.field("edtqdxs"))->setCurrentIndex(1);
+        type(field(card, "edtinfo"), QStringLiteral("同一批车"));
+        static_cast<PickList*>(field(card, "edtqdxs"))->setCurrentIndex(1);
         DM->clearStatementLog();
-        QTest::mouseClick(card.SpeedButton34, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton34"), Qt::LeftButton);
         QVERIFY(card.isVisible());
         QCOMPARE(card.result(), int(QDialog::Rejected));
         QCOMPARE(loggedStartingWith("exec provcarimg_add").size(), 1);
@@ -289,18 +293,18 @@ private slots:
         QVERIFY(!card.PhotoChanged());
         QCOMPARE(TestProgram::rows("select count(*) from tcarimg where carno='湘A00001'"), QStringList{"1"});
         for (const archive::CardField& f : archive::cardFields()) {
-            if (f.kind == archive::FieldKind::Memo)
+            if (f.field.kind == FieldKind::Memo)
                 continue;
-            QVERIFY2(shownText(card.field(f.objectName)).isEmpty(), qPrintable(f.objectName));
+            QVERIFY2(shownText(field(card, f.field.name)).isEmpty(), qPrintable(f.field.name));
         }
-        QCOMPARE(shownText(card.field("edtinfo")), QStringLiteral("同一批车"));
-        QVERIFY(card.imgCAR->hasPicture());
+        QCOMPARE(shownText(field(card, "edtinfo")), QStringLiteral("同一批车"));
+        QVERIFY(photoBox(card)->hasPicture());
         QCOMPARE(card.CardMode(), 1);
         QCOMPARE(focusName(), QStringLiteral("edtdah"));
 
         // The next vehicle gets no photo unless one is chosen again.
         fillRequired(card, QStringLiteral("D2"), QStringLiteral("湘A00002"));
-        QTest::mouseClick(card.SpeedButton34, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton34"), Qt::LeftButton);
         QCOMPARE(TestProgram::rows("select count(*) from tcarimg where carno='湘A00002'"), QStringList{"0"});
         QCOMPARE(TestProgram::rows("select count(*) from tblcar"), QStringList{"2"});
         // Empty number fields were saved as 0 and showed 0 until the card cleared.
@@ -321,33 +325,33 @@ private slots:
         TFmcarinfo card;
         loadInto(card, QStringLiteral("湘A00001"), row);
         QCOMPARE(card.CardMode(), 0);
-        QVERIFY(!card.SpeedButton34->isEnabled());
+        QVERIFY(!button(card, "SpeedButton34")->isEnabled());
         QCOMPARE(card.ArchiveKey(), QStringLiteral("1"));
-        QCOMPARE(shownText(card.field("edtdah")), QStringLiteral("D1"));
+        QCOMPARE(shownText(field(card, "edtdah")), QStringLiteral("D1"));
         // The owner unit's lookup replaces the stored address and phone.
-        QCOMPARE(shownText(card.field("edtdz")), QStringLiteral("长沙市芙蓉路1号"));
-        QCOMPARE(shownText(card.field("edtdh")), QStringLiteral("0731-1234567"));
-        QCOMPARE(shownText(card.field("numlc")), QStringLiteral("1200"));
-        QCOMPARE(shownText(card.field("numfullzl")), QString()); // 0 shows empty
-        QCOMPARE(shownText(card.field("numdw")), QStringLiteral("5.5"));
-        QCOMPARE(shownText(card.field("numyh")), QStringLiteral("7.5"));
-        QCOMPARE(shownText(card.field("numccs")), QStringLiteral("480")); // above the entry range: as stored
-        QCOMPARE(shownText(card.field("numsyxje")), QStringLiteral("0")); // amounts show 0
-        QCOMPARE(shownText(card.field("numjqxje")), QStringLiteral("1300"));
-        QCOMPARE(shownText(card.field("edtrylb")), QString()); // 煤油 is not offered
-        QCOMPARE(shownText(card.field("edtqdxs")), QStringLiteral("4×2"));
-        QCOMPARE(shownText(card.field("cbbsyxgs")), QStringLiteral("人保财险"));
-        QCOMPARE(shownText(card.field("dtsyx")), QStringLiteral("2025-06-30"));
-        QCOMPARE(shownText(card.field("dtjqx")), QString());
-        QCOMPARE(shownText(card.field("dtejwh")), QStringLiteral("2024-04-05"));
-        QCOMPARE(shownText(card.field("dtnsdq")), QStringLiteral("2024-07-08"));
-        QCOMPARE(shownText(card.field("edtinfo")), QStringLiteral("备注"));
-        QVERIFY(card.imgCAR->hasPicture());
+        QCOMPARE(shownText(field(card, "edtdz")), QStringLiteral("长沙市芙蓉路1号"));
+        QCOMPARE(shownText(field(card, "edtdh")), QStringLiteral("0731-1234567"));
+        QCOMPARE(shownText(field(card, "numlc")), QStringLiteral("1200"));
+        QCOMPARE(shownText(field(card, "numfullzl")), QString()); // 0 shows empty
+        QCOMPARE(shownText(field(card, "numdw")), QStringLiteral("5.5"));
+        QCOMPARE(shownText(field(card, "numyh")), QStringLiteral("7.5"));
+        QCOMPARE(shownText(field(card, "numccs")), QStringLiteral("480")); // above the entry range: as stored
+        QCOMPARE(shownText(field(card, "numsyxje")), QStringLiteral("0")); // amounts show 0
+        QCOMPARE(shownText(field(card, "numjqxje")), QStringLiteral("1300"));
+        QCOMPARE(shownText(field(card, "edtrylb")), QString()); // 煤油 is not offered
+        QCOMPARE(shownText(field(card, "edtqdxs")), QStringLiteral("4×2"));
+        QCOMPARE(shownText(field(card, "cbbsyxgs")), QStringLiteral("人保财险"));
+        QCOMPARE(shownText(field(card, "dtsyx")), QStringLiteral("2025-06-30"));
+        QCOMPARE(shownText(field(card, "dtjqx")), QString());
+        QCOMPARE(shownText(field(card, "dtejwh")), QStringLiteral("2024-04-05"));
+        QCOMPARE(shownText(field(card, "dtnsdq")), QStringLiteral("2024-07-08"));
+        QCOMPARE(shownText(field(card, "edtinfo")), QStringLiteral("备注"));
+        QVERIFY(photoBox(card)->hasPicture());
         QVERIFY(DM->statementLog().contains("select caddress,cphone from  tunit where cname='长沙运输公司'"));
         QVERIFY(DM->statementLog().contains("select img from tcarimg where carno='湘A00001'"));
 
         // Saving the unchanged card stores an empty fuel type and keeps the rest.
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(card.result(), int(QDialog::Accepted));
         QCOMPARE(archivetest::column("湘A00001", "rylb"), QString());
         QCOMPARE(archivetest::column("湘A00001", "fullzl"), QStringLiteral("0"));
@@ -375,15 +379,15 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, address);
         NewCard c;
-        auto* field = static_cast<tarvo::widgets::ButtonEdit*>(c.card.field("cbbdw"));
+        auto* unitField = static_cast<tarvo::widgets::ButtonEdit*>(field(c.card, "cbbdw"));
         ModalRunner::enqueue("TFmdwname", [&](QDialog& d) {
             auto& picker = static_cast<TFmdwname&>(d);
             type(picker.rzedtName, filter);
             QTest::mouseClick(ok ? picker.RzBitBtn1 : picker.RzBitBtn2, Qt::LeftButton);
         });
-        QTest::mouseClick(field->button(), Qt::LeftButton);
-        QCOMPARE(field->text(), unit);
-        QCOMPARE(shownText(c.card.field("edtdz")), address);
+        QTest::mouseClick(unitField->button(), Qt::LeftButton);
+        QCOMPARE(unitField->text(), unit);
+        QCOMPARE(shownText(field(c.card, "edtdz")), address);
         if (ok && !unit.isEmpty())
             QVERIFY(
                 DM->statementLog().contains("select caddress,cphone from  tunit where cname='O''Hara运输'"));
@@ -401,19 +405,19 @@ private slots:
         }
         QStringList expected;
         for (const archive::CardField& f : archive::cardFields())
-            expected << f.objectName;
+            expected << f.field.name;
         QCOMPARE(visited, expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(focusName(), QStringLiteral("SpeedButton34"));
         // Pick lists take no typing.
-        auto* fuel = static_cast<PickList*>(card.field("edtrylb"));
+        auto* fuel = static_cast<PickList*>(field(card, "edtrylb"));
         fuel->setFocus();
         QTest::keyClicks(fuel, QStringLiteral("xyz"));
         QVERIFY(!fuel->isEditable());
         // Number fields keep to their ranges.
-        type(card.field("numyh"), QStringLiteral("250"));
-        QTest::keyClick(card.field("numyh"), Qt::Key_Return);
-        QCOMPARE(shownText(card.field("numyh")), QStringLiteral("200"));
+        type(field(card, "numyh"), QStringLiteral("250"));
+        QTest::keyClick(field(card, "numyh"), Qt::Key_Return);
+        QCOMPARE(shownText(field(card, "numyh")), QStringLiteral("200"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!card.isVisible());
         QCOMPARE(card.result(), int(QDialog::Rejected));
@@ -430,23 +434,24 @@ private slots:
         const QString clean = QStringLiteral("a'b%_\"") + QString(600, QChar(u'长'));
         QStringList columns;
         for (const archive::CardField& f : archive::cardFields()) {
-            if (f.kind != archive::FieldKind::Text && f.kind != archive::FieldKind::Memo &&
-                f.kind != archive::FieldKind::Unit)
+            if (f.field.kind != FieldKind::Text && f.field.kind != FieldKind::Memo &&
+                f.field.kind != FieldKind::ButtonEdit)
                 continue;
             QApplication::clipboard()->setText(pasted);
-            QWidget* w = card.field(f.objectName);
+            QWidget* w = field(card, f.field.name);
             w->setFocus();
             QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
             // As much of the cleaned text as the column takes (the two control characters may
             // have been counted before they were removed).
             const QString shown = shownText(w);
-            QVERIFY2(shown.size() <= f.width && shown.size() >= f.width - 2 && clean.startsWith(shown),
-                     qPrintable(f.objectName + QStringLiteral(": ") + QString::number(shown.size())));
+            QVERIFY2(shown.size() <= f.field.width && shown.size() >= f.field.width - 2 &&
+                         clean.startsWith(shown),
+                     qPrintable(f.field.name + QStringLiteral(": ") + QString::number(shown.size())));
             columns << f.column;
         }
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(shownTexts(), QStringList{"数据保存成功"});
         const QString stored = TestProgram::rows("select " + columns.join(',') + " from tblcar").value(0);
         QCOMPARE(stored.count(QStringLiteral("a'b%_\"")), columns.size());
@@ -474,10 +479,10 @@ private slots:
         TFmcarinfo& card = c.card;
         tarvo::ui::FileDialog::setNextFileName(
             archivetest::writeFile(program->folder(), "car.jpg", archivetest::jpeg({200, 150})));
-        QTest::mouseClick(card.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton2"), Qt::LeftButton);
         fillRequired(card, QStringLiteral("D1"), QStringLiteral("湘A00001"));
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         DM->adoCon().unsubscribe(id);
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("错误提示"));
@@ -485,7 +490,7 @@ private slots:
         QVERIFY2(MessageBox::lastShown().text.contains(QStringLiteral("车牌号重复")),
                  qPrintable(MessageBox::lastShown().text));
         QVERIFY(card.isVisible());
-        QCOMPARE(shownText(card.field("edtdah")), QStringLiteral("D1"));
+        QCOMPARE(shownText(field(card, "edtdah")), QStringLiteral("D1"));
         QVERIFY(card.PhotoChanged());
         QCOMPARE(TestProgram::rows("select count(*) from tcarimg"), QStringList{"0"});
         QCOMPARE(TestProgram::rows("select dano from tblcar"), QStringList{"X1"});

@@ -1,7 +1,6 @@
 // The archive list: its statements word for word, the grid, and add, change, delete, export and
 // double click driven as a user does, against a real database file.
 #include "archive/archive.h"
-#include "archive/carfields.h"
 #include "archive/carinfo.h"
 #include "archive/carnew.h"
 #include "archivetest.h"
@@ -22,8 +21,11 @@
 #include <QTest>
 #include <QToolButton>
 
+using archivetest::button;
+using archivetest::field;
 using archivetest::fillRequired;
 using archivetest::type;
+using tarvo::test::find;
 using tarvo::ui::MessageBox;
 using tarvo::ui::ModalRunner;
 
@@ -43,13 +45,13 @@ void addArchives() {
 
 QStringList plates(const TFmCarnew& list) {
     QStringList out;
-    for (int r = 0; r < list.cxGrid1->viewRowCount(); ++r)
-        out << list.cxGrid1->viewText(r, 0);
+    for (int r = 0; r < list.grid()->viewRowCount(); ++r)
+        out << list.grid()->viewText(r, 0);
     return out;
 }
 
 QString currentPlate(const TFmCarnew& list) {
-    return list.Qry1->fieldText(QStringLiteral("carno"));
+    return list.query()->fieldText(QStringLiteral("carno"));
 }
 
 } // namespace
@@ -60,8 +62,10 @@ class TestList : public QObject {
     std::unique_ptr<TFmCarnew> list;
 
     void typeQuery(const QStringList& texts) {
-        const QList<QLineEdit*> fields = {list->edtdano,  list->edtcarno, list->edtyyno,
-                                          list->edtxszno, list->edtcz,    list->edtssdw};
+        const QList<QLineEdit*> fields = {
+            find<QLineEdit>(*list, "edtdano"), find<QLineEdit>(*list, "edtcarno"),
+            find<QLineEdit>(*list, "edtyyno"), find<QLineEdit>(*list, "edtxszno"),
+            find<QLineEdit>(*list, "edtcz"),   find<QLineEdit>(*list, "edtssdw")};
         for (int i = 0; i < fields.size(); ++i)
             type(fields[i], texts.value(i));
     }
@@ -83,16 +87,16 @@ private slots:
 
     void layout() {
         QStringList captions;
-        for (const tarvo::widgets::GridColumn& c : list->cxGrid1->columns())
+        for (const tarvo::widgets::GridColumn& c : list->grid()->columns())
             captions << c.field;
         QCOMPARE(captions.size(), 36);
         QCOMPARE(captions.first(), QStringLiteral("carno"));
         QCOMPARE(captions.last(), QStringLiteral("lrdt"));
-        QCOMPARE(list->cxGrid1->footerText("dano"), QStringLiteral("条目数：0条"));
+        QCOMPARE(list->grid()->footerText("dano"), QStringLiteral("条目数：0条"));
         // The grid stays empty until the first query.
         QCOMPARE(DM->statementLog(), QStringList());
-        QCOMPARE(list->cxGrid1->viewRowCount(), 0);
-        QCOMPARE(list->cxGrid1->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(list->grid()->viewRowCount(), 0);
+        QCOMPARE(list->grid()->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
         // The tab of the side bar's "档案管理" item is this screen.
         ClearSideBarRegistrations();
         RegisterArchiveScreens();
@@ -140,21 +144,21 @@ private slots:
         QTest::mouseClick(list->findChild<QToolButton*>(button), Qt::LeftButton);
         QCOMPARE(DM->statementLog(), QStringList{kBase + conditions + kOrder});
         QCOMPARE(::plates(*list), plates);
-        QCOMPARE(list->cxGrid1->footerText("dano"), QStringLiteral("条目数：%1条").arg(plates.size()));
+        QCOMPARE(list->grid()->footerText("dano"), QStringLiteral("条目数：%1条").arg(plates.size()));
     }
 
     // Enter in a query field runs the query; Tab reaches the buttons and Enter presses them.
     void keyboard() {
         addArchives();
-        type(list->edtcarno, QStringLiteral("湘"));
-        QTest::keyClick(list->edtcarno, Qt::Key_Return);
+        type(find<QLineEdit>(*list, "edtcarno"), QStringLiteral("湘"));
+        QTest::keyClick(find<QLineEdit>(*list, "edtcarno"), Qt::Key_Return);
         QCOMPARE(::plates(*list), (QStringList{"湘B20002", "湘B20001"}));
-        list->SbEdit->setFocus();
+        find<QToolButton>(*list, "SbEdit")->setFocus();
         ModalRunner::enqueue("TFmcarinfo", [](QDialog& d) {
             QCOMPARE(static_cast<TFmcarinfo&>(d).plateNumber(), QStringLiteral("湘B20002"));
             QTest::keyClick(&d, Qt::Key_Escape);
         });
-        QTest::keyClick(list->SbEdit, Qt::Key_Return);
+        QTest::keyClick(find<QToolButton>(*list, "SbEdit"), Qt::Key_Return);
         QCOMPARE(ModalRunner::executed(), QStringList{"TFmcarinfo"});
     }
 
@@ -163,18 +167,18 @@ private slots:
     void pastedQueryText() {
         addArchives();
         QApplication::clipboard()->setText(QStringLiteral("京\tA\x01'") + QString(300, QLatin1Char('x')));
-        list->edtcarno->setFocus();
+        find<QLineEdit>(*list, "edtcarno")->setFocus();
         DM->clearStatementLog();
-        QTest::keyClick(list->edtcarno, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(list->edtcarno, Qt::Key_Return);
-        const QString typed = list->edtcarno->text();
+        QTest::keyClick(find<QLineEdit>(*list, "edtcarno"), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(find<QLineEdit>(*list, "edtcarno"), Qt::Key_Return);
+        const QString typed = find<QLineEdit>(*list, "edtcarno")->text();
         QVERIFY(typed.startsWith(QStringLiteral("京A'xxx")));
         QVERIFY(typed.size() <= 200);
         QString doubled = typed;
         doubled.replace("'", "''");
         QCOMPARE(DM->statementLog(), QStringList{kBase + "  and carno like '%" + doubled + "%'" + kOrder});
-        QVERIFY(list->Qry1->isOpen());
-        QCOMPARE(list->cxGrid1->viewRowCount(), 0);
+        QVERIFY(list->query()->isOpen());
+        QCOMPARE(list->grid()->viewRowCount(), 0);
     }
 
     // A click on a column header sorts the rows by it: registration times as times, owners by
@@ -182,8 +186,8 @@ private slots:
     void sortsByHeader() {
         addArchives();
         TestProgram::exec("update tblcar set lrdt='2024-01-01 09:30:00' where dano='AB1'");
-        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
-        QHeaderView* header = list->cxGrid1->view()->horizontalHeader();
+        QTest::mouseClick(find<QToolButton>(*list, "SbQuery"), Qt::LeftButton);
+        QHeaderView* header = list->grid()->view()->horizontalHeader();
         const auto click = [&](int column) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
@@ -200,14 +204,15 @@ private slots:
     void emptyGridDoesNothing() {
         for (int round = 0; round < 2; ++round) {
             DM->clearStatementLog();
-            for (QToolButton* b : {list->SbEdit, list->SbDelete, list->Sbprint, list->SbDesign})
+            for (QToolButton* b : {find<QToolButton>(*list, "SbEdit"), find<QToolButton>(*list, "SbDelete"),
+                                   find<QToolButton>(*list, "Sbprint"), find<QToolButton>(*list, "SbDesign")})
                 QTest::mouseClick(b, Qt::LeftButton);
-            QTest::mouseDClick(list->cxGrid1->view()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+            QTest::mouseDClick(list->grid()->view()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
             QCOMPARE(DM->statementLog(), QStringList());
             QCOMPARE(ModalRunner::executed(), QStringList());
             QCOMPARE(MessageBox::shown().size(), 0);
-            QTest::mouseClick(list->SbQuery, Qt::LeftButton); // an empty result
-            QVERIFY(list->Qry1->isOpen());
+            QTest::mouseClick(find<QToolButton>(*list, "SbQuery"), Qt::LeftButton); // an empty result
+            QVERIFY(list->query()->isOpen());
         }
     }
 
@@ -215,29 +220,29 @@ private slots:
     // find, change the plate (the current row follows), delete (Cancel, then OK).
     void addChangeDelete() {
         addArchives();
-        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbQuery"), Qt::LeftButton);
         ModalRunner::enqueue("TFmcarinfo", [](QDialog& d) {
             auto& card = static_cast<TFmcarinfo&>(d);
             QCOMPARE(card.CardMode(), 1);
             fillRequired(card, QStringLiteral("N1"), QStringLiteral("粤C00001"));
-            QTest::mouseClick(card.SpeedButton34, Qt::LeftButton);
+            QTest::mouseClick(button(card, "SpeedButton34"), Qt::LeftButton);
             fillRequired(card, QStringLiteral("N2"), QStringLiteral("粤C00002"));
-            QTest::mouseClick(card.SpeedButton34, Qt::LeftButton);
-            QTest::mouseClick(card.SpeedButton33, Qt::LeftButton);
+            QTest::mouseClick(button(card, "SpeedButton34"), Qt::LeftButton);
+            QTest::mouseClick(button(card, "SpeedButton33"), Qt::LeftButton);
         });
         DM->clearStatementLog();
-        QTest::mouseClick(list->SbAdd, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbAdd"), Qt::LeftButton);
         QCOMPARE(loggedStartingWith("select * from tblcar"), QStringList());
         QCOMPARE(::plates(*list).size(), 4);
 
-        type(list->edtcarno, QStringLiteral("粤C"));
+        type(find<QLineEdit>(*list, "edtcarno"), QStringLiteral("粤C"));
         ModalRunner::enqueue("TFmcarinfo", [](QDialog& d) {
             auto& card = static_cast<TFmcarinfo&>(d);
             fillRequired(card, QStringLiteral("N3"), QStringLiteral("粤C00003"));
-            QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         });
         DM->clearStatementLog();
-        QTest::mouseClick(list->SbAdd, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbAdd"), Qt::LeftButton);
         QCOMPARE(loggedStartingWith("select * from tblcar"),
                  QStringList{
                      "select * from tblcar where convert(char(10),lrdt,120)=convert(char(10),getdate(),120) "
@@ -246,49 +251,49 @@ private slots:
         QCOMPARE(::plates(*list), (QStringList{"粤C00003", "粤C00002", "粤C00001"}));
 
         // Change the middle row's plate: the list reloads and its current row follows the plate.
-        list->cxGrid1->view()->setFocus();
-        QTest::keyClick(list->cxGrid1->view(), Qt::Key_Down);
+        list->grid()->view()->setFocus();
+        QTest::keyClick(list->grid()->view(), Qt::Key_Down);
         QCOMPARE(currentPlate(*list), QStringLiteral("粤C00002"));
         ModalRunner::enqueue("TFmcarinfo", [](QDialog& d) {
             auto& card = static_cast<TFmcarinfo&>(d);
             QCOMPARE(card.CardMode(), 0);
-            type(card.field("edtcarno"), QStringLiteral("粤C99999"));
-            QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+            type(field(card, "edtcarno"), QStringLiteral("粤C99999"));
+            QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         });
         DM->clearStatementLog();
-        QTest::mouseClick(list->SbEdit, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbEdit"), Qt::LeftButton);
         QCOMPARE(loggedStartingWith("select * from tblcar"),
                  QStringList{"select * from tblcar where 1=1    and carno like '%粤C%'" + kOrder});
         QCOMPARE(::plates(*list), (QStringList{"粤C00003", "粤C99999", "粤C00001"}));
         QCOMPARE(currentPlate(*list), QStringLiteral("粤C99999"));
-        QCOMPARE(list->cxGrid1->dataRow(list->cxGrid1->view()->currentIndex().row()), 1);
+        QCOMPARE(list->grid()->dataRow(list->grid()->view()->currentIndex().row()), 1);
 
         // Double click on the first row opens it; 退出 leaves the list as it was.
-        const QRect first = list->cxGrid1->view()->visualRect(list->cxGrid1->view()->model()->index(0, 1));
+        const QRect first = list->grid()->view()->visualRect(list->grid()->view()->model()->index(0, 1));
         ModalRunner::enqueue("TFmcarinfo", [](QDialog& d) {
             QCOMPARE(static_cast<TFmcarinfo&>(d).plateNumber(), QStringLiteral("粤C00003"));
-            QTest::mouseClick(static_cast<TFmcarinfo&>(d).SpeedButton33, Qt::LeftButton);
+            QTest::mouseClick(button(d, "SpeedButton33"), Qt::LeftButton);
         });
         DM->clearStatementLog();
-        QTest::mouseClick(list->cxGrid1->view()->viewport(), Qt::LeftButton, {}, first.center());
-        QTest::mouseDClick(list->cxGrid1->view()->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(list->grid()->view()->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(list->grid()->view()->viewport(), Qt::LeftButton, {}, first.center());
         QCOMPARE(ModalRunner::pendingHandlers(), 0);
         QCOMPARE(ModalRunner::executed().last(), QStringLiteral("TFmcarinfo"));
         QCOMPARE(loggedStartingWith("select * from tblcar"), QStringList());
 
         // Delete the changed archive: Cancel keeps it, OK deletes it by its file number.
-        QTest::keyClick(list->cxGrid1->view(), Qt::Key_Down);
+        QTest::keyClick(list->grid()->view(), Qt::Key_Down);
         QCOMPARE(currentPlate(*list), QStringLiteral("粤C99999"));
         MessageBox::clear();
         MessageBox::setNextAnswer(MessageBox::Cancel);
-        QTest::mouseClick(list->SbDelete, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbDelete"), Qt::LeftButton);
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("您是否要删除车牌号为：粤C99999的记录"));
         QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
         QCOMPARE(MessageBox::lastShown().buttons, MessageBox::Buttons(MessageBox::Ok | MessageBox::Cancel));
         QCOMPARE(::plates(*list).size(), 3);
         MessageBox::setNextAnswer(MessageBox::Ok);
         DM->clearStatementLog();
-        QTest::mouseClick(list->SbDelete, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbDelete"), Qt::LeftButton);
         QCOMPARE(DM->statementLog(), (QStringList{"delete from tblcar where dano='N2'",
                                                   kBase + "  and carno like '%粤C%'" + kOrder}));
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("数据删除完成"));
@@ -311,8 +316,8 @@ private slots:
             program->folder() + QStringLiteral("/rpt/car.frf"),
             tarvo::test::readFile(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/rpt/car.frf")));
         addArchives();
-        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
-        QTest::keyClick(list->cxGrid1->view(), Qt::Key_Down);
+        QTest::mouseClick(find<QToolButton>(*list, "SbQuery"), Qt::LeftButton);
+        QTest::keyClick(list->grid()->view(), Qt::Key_Down);
         ModalRunner::enqueue(window, [](QDialog& d) { d.reject(); });
         DM->clearStatementLog();
         QTest::mouseClick(list->findChild<QToolButton*>(button), Qt::LeftButton);
@@ -323,10 +328,10 @@ private slots:
     // The export writes the grid's rows under its 36 captions.
     void exports() {
         addArchives();
-        QTest::mouseClick(list->SbQuery, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "SbQuery"), Qt::LeftButton);
         const QString file = program->folder() + QStringLiteral("/list.xls");
         tarvo::ui::FileDialog::setNextFileName(file);
-        QTest::mouseClick(list->sbExcel, Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(*list, "sbExcel"), Qt::LeftButton);
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("导出成功！"));
         QVERIFY(QFileInfo(file).size() > 0);
     }

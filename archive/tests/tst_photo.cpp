@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using archivetest::button;
+using archivetest::photoBox;
 using tarvo::ui::FileDialog;
 using tarvo::ui::MessageBox;
 
@@ -53,24 +55,24 @@ private slots:
             if (hadPhoto) {
                 FileDialog::setNextFileName(
                     archivetest::writeFile(program->folder(), "good.jpg", archivetest::jpeg({400, 300})));
-                QTest::mouseClick(card.SpeedButton2, Qt::LeftButton);
+                QTest::mouseClick(button(card, "SpeedButton2"), Qt::LeftButton);
                 QVERIFY(card.PhotoChanged());
             }
-            const QImage before = card.imgCAR->picture();
+            const QImage before = photoBox(card)->picture();
             const QString path = archivetest::writeFile(program->folder(), "照片 1.jpg", bytes);
             FileDialog::setNextFileName(path);
             MessageBox::clear();
-            QTest::mouseClick(card.SpeedButton2, Qt::LeftButton);
+            QTest::mouseClick(button(card, "SpeedButton2"), Qt::LeftButton);
             QCOMPARE(FileDialog::requests().last().filter, QStringLiteral("*.jpg (*.jpg)"));
             QCOMPARE(MessageBox::shown().size(), 1);
             QVERIFY2(MessageBox::lastShown().text.contains(reason), qPrintable(MessageBox::lastShown().text));
             QVERIFY(MessageBox::lastShown().text.contains(path));
             QCOMPARE(card.PhotoChanged(), hadPhoto);
-            QCOMPARE(card.imgCAR->picture(), before);
+            QCOMPARE(photoBox(card)->picture(), before);
         }
         // Cancelling the dialog changes nothing either.
         FileDialog::setNextFileName(QString());
-        QTest::mouseClick(card.imgCAR, Qt::LeftButton);
+        QTest::mouseClick(photoBox(card), Qt::LeftButton);
         QVERIFY(card.PhotoChanged());
         QVERIFY(card.PhotoFile().endsWith("good.jpg"));
     }
@@ -83,13 +85,13 @@ private slots:
         card.PrepareNewArchive();
         archivetest::showCard(card);
         FileDialog::setNextFileName(path);
-        QTest::mouseClick(card.imgCAR, Qt::LeftButton); // a click on the photo box
+        QTest::mouseClick(photoBox(card), Qt::LeftButton); // a click on the photo box
         QVERIFY(card.PhotoChanged());
         QCOMPARE(card.PhotoFile(), path);
-        QVERIFY(card.imgCAR->hasPicture());
-        QCOMPARE(card.imgCAR->picture().width(), 5472 / 8); // decoded at the smallest scale
+        QVERIFY(photoBox(card)->hasPicture());
+        QCOMPARE(photoBox(card)->picture().width(), 5472 / 8); // decoded at the smallest scale
         archivetest::fillRequired(card, QStringLiteral("D1"), QStringLiteral("湘A00001"));
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         Query stored;
         DM->OpenQuery(QStringLiteral("select img from tcarimg where carno='湘A00001'"), stored);
         QCOMPARE(stored.fieldByName(QStringLiteral("img")).toByteArray(), bytes);
@@ -114,10 +116,11 @@ private slots:
         TFmcarinfo card;
         card.LoadArchive(row);
         archivetest::showCard(card);
-        QVERIFY(!card.imgCAR->hasPicture());
-        QVERIFY2(card.imgCAR->text().contains(QStringLiteral("无法显示")), qPrintable(card.imgCAR->text()));
+        QVERIFY(!photoBox(card)->hasPicture());
+        QVERIFY2(photoBox(card)->text().contains(QStringLiteral("无法显示")),
+                 qPrintable(photoBox(card)->text()));
         MessageBox::clear();
-        QTest::mouseClick(card.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("数据保存成功"));
         QCOMPARE(card.result(), int(QDialog::Accepted));
         Query kept;

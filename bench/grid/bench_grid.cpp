@@ -100,14 +100,14 @@ int main(int argc, char** argv) {
         list.resize(1280, 720);
         list.show();
         QApplication::processEvents();
-        widgets::DataGrid* grid = list.cxGrid1;
+        widgets::DataGrid* grid = list.grid();
         QTableView* view = grid->view();
 
         bench::RawPass pass = bench::rawPass(raw, translated); // warm the page cache
-        list.SbQuery->click();
+        list.toolButton(QStringLiteral("SbQuery"))->click();
         const double rawMs = best(rounds, [&] { pass = bench::rawPass(raw, translated); });
         const double queryMs = best(rounds, [&] {
-            QTest::mouseClick(list.SbQuery, Qt::LeftButton);
+            QTest::mouseClick(list.toolButton(QStringLiteral("SbQuery")), Qt::LeftButton);
             paint(grid);
         });
         const int rows = grid->viewRowCount();

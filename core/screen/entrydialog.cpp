@@ -29,31 +29,21 @@ EntryDialog::EntryDialog(const EntrySpec& spec, QWidget* parent)
     m_fields->grid()->setContentsMargins(24, 16, 24, 16);
     outer->addWidget(m_fields);
 
-    QHBoxLayout* buttons;
     if (spec.pushButtons) {
-        buttons = new QHBoxLayout;
-        buttons->setContentsMargins(12, 4, 12, 12);
-        const auto push = [this](const QString& name, const QString& caption) {
-            auto* b = new QPushButton(caption, this);
-            b->setObjectName(name);
-            b->setAutoDefault(false);
-            nameForScreenReaders(b, caption);
-            return b;
-        };
-        m_save = push(spec.saveName, spec.saveCaption);
-        m_close = push(spec.closeName, spec.closeCaption);
-        outer->addLayout(buttons);
+        m_buttons = new QHBoxLayout;
+        m_buttons->setContentsMargins(12, 4, 12, 12);
+        outer->addLayout(m_buttons);
     } else {
         m_strip = makeToolStrip(this);
-        buttons = static_cast<QHBoxLayout*>(m_strip->layout());
-        buttons->setContentsMargins(8, 4, 8, 4);
-        m_save = makeToolButton(m_strip, spec.saveName, spec.saveCaption);
-        m_close = makeToolButton(m_strip, spec.closeName, spec.closeCaption);
+        m_buttons = static_cast<QHBoxLayout*>(m_strip->layout());
+        m_buttons->setContentsMargins(8, 4, 8, 4);
         outer->addWidget(m_strip);
     }
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_close);
+    m_save = makeButton(spec.saveName, spec.saveCaption);
+    m_close = makeButton(spec.closeName, spec.closeCaption);
+    m_buttons->addStretch();
+    m_buttons->addWidget(m_save);
+    m_buttons->addWidget(m_close);
     setEscapeButtons({m_close});
 
     tarvo::ui::connectAction(m_save, &QAbstractButton::clicked, this, &EntryDialog::saveClicked,
@@ -69,7 +59,31 @@ void EntryDialog::saveClicked() {
 }
 
 bool EntryDialog::check() {
-    return m_fields->checkRequired(m_spec.refusal);
+    return m_fields->checkRequired(m_spec.refusal, m_spec.checkOrder);
+}
+
+QAbstractButton* EntryDialog::makeButton(const QString& name, const QString& caption) {
+    if (!m_spec.pushButtons)
+        return makeToolButton(m_strip, name, caption);
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    nameForScreenReaders(b, caption);
+    return b;
+}
+
+QAbstractButton* EntryDialog::addButton(const QString& name, const QString& caption,
+                                        QAbstractButton* before) {
+    QAbstractButton* button = makeButton(name, caption);
+    m_buttons->insertWidget(m_buttons->indexOf(before ? before : m_close), button);
+    // Tab and Enter reach the buttons left to right after the fields.
+    QWidget* previous = m_fields;
+    for (int i = 0; i < m_buttons->count(); ++i)
+        if (QWidget* w = m_buttons->itemAt(i)->widget()) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    return button;
 }
 
 bool EntryDialog::refuse(const QString& name, const QString& message) const {

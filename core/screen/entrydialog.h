@@ -26,6 +26,7 @@
 #include <QSize>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 
 namespace tarvo::screen {
@@ -41,6 +42,8 @@ struct EntrySpec {
     QString closeName = QStringLiteral("SbClose");
     QString closeCaption = QStringLiteral("退出");
     bool pushButtons = false; // push buttons under the fields instead of a tool strip
+    QStringList checkOrder =
+        {}; // names of the required fields in the order they are checked; {}: table order
     Refusal refusal = Refusal::Plain;
     tarvo::ui::OnError onError = tarvo::ui::OnError::OtherError; // what a failing save shows
     QSize minimumSize = {};
@@ -62,6 +65,11 @@ public:
     bool isEmpty(const QString& name) const { return m_fields->isEmpty(name); }
     QDate date(const QString& name) const;
 
+    // A further button in the button row, styled as the others, before `before` (the exit button
+    // when null). The screen connects it.
+    QAbstractButton* addButton(const QString& name, const QString& caption,
+                               QAbstractButton* before = nullptr);
+
 protected:
     // Runs before save(): the required fields in table order. Subclasses add their checks after
     // calling it, each ending with refuse().
@@ -75,6 +83,7 @@ protected:
 
 private:
     void saveClicked();
+    QAbstractButton* makeButton(const QString& name, const QString& caption);
 
     EntrySpec m_spec;
     FieldPanel* m_fields;
@@ -82,6 +91,7 @@ private:
     QWidget* m_strip = nullptr;
     QAbstractButton* m_save;
     QAbstractButton* m_close;
+    QHBoxLayout* m_buttons;
 };
 
 } // namespace tarvo::screen

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace tarvo::screen {
 
 using tarvo::ui::MessageBox;
@@ -55,20 +57,7 @@ QWidget* makeField(const Field& f, QWidget* parent) {
         auto* memo = new QPlainTextEdit(parent);
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 10);
-        if (f.width > 0) {
-            // Typing stops at the width: what goes beyond it is taken back at once.
-            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width = f.width] {
-                const QString text = memo->toPlainText();
-                if (text.size() <= width)
-                    return;
-                QTextCursor cursor = memo->textCursor();
-                const int position = qMin(cursor.position(), width);
-                memo->setPlainText(text.left(width));
-                cursor = memo->textCursor();
-                cursor.setPosition(position);
-                memo->setTextCursor(cursor);
-            });
-        }
+        keepTypedTextClean(memo, f.width); // typing stops at the width
         w = memo;
         break;
     }
@@ -79,8 +68,12 @@ QWidget* makeField(const Field& f, QWidget* parent) {
         w = new QLabel(parent);
         break;
     }
-    if (auto* line = qobject_cast<QLineEdit*>(w); line && f.width > 0)
-        line->setMaxLength(f.width);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (f.width > 0)
+            line->setMaxLength(f.width);
+        if (!qobject_cast<NumberEdit*>(line))
+            keepTypedTextClean(line);
+    }
     w->setObjectName(f.name);
     return w;
 }
@@ -103,12 +96,23 @@ FieldPanel::FieldPanel(const QList<Field>& fields, int columns, QWidget* parent)
     m_grid->setVerticalSpacing(6);
     columns = qMax(1, columns);
     int row = 0, column = 0;
+    QList<int> columnEnds(columns, 0); // the next free row of each column, for placed fields
     QList<QWidget*> enterFields;
     for (const Field& f : m_fields) {
         const int span = qBound(1, f.span, columns);
-        if ((f.newRow && column > 0) || column + span > columns) {
-            ++row;
-            column = 0;
+        int at = row, cell = column;
+        if (f.column >= 0) {
+            cell = qMin(f.column, columns - 1);
+            at = columnEnds[cell];
+        } else {
+            // Fields that flow row by row start under the columns placed before them.
+            const int below = *std::max_element(columnEnds.cbegin(), columnEnds.cend());
+            if (row < below || (f.newRow && column > 0) || column + span > columns) {
+                row = qMax(row + (column > 0 ? 1 : 0), below);
+                column = 0;
+            }
+            at = row;
+            cell = column;
         }
         QWidget* w = makeField(f, this);
         QLabel* label = nullptr;
@@ -116,15 +120,15 @@ FieldPanel::FieldPanel(const QList<Field>& fields, int columns, QWidget* parent)
             nameForScreenReaders(w, f.caption);
         } else {
             label = makeCaptionLabel(f.caption, w, this);
-            m_grid->addWidget(label, row, column * 3, Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->addWidget(label, at, cell * 3, Qt::AlignRight | Qt::AlignVCenter);
         }
-        const int first = column * 3 + 1;
-        const int last = (column + span - 1) * 3 + 1;
-        m_grid->addWidget(w, row, first, 1, last - first + 1);
+        const int first = cell * 3 + 1;
+        const int last = (cell + span - 1) * 3 + 1;
+        m_grid->addWidget(w, at, first, 1, last - first + 1);
         auto* mark = new QLabel(f.marked ? QStringLiteral("*") : QString(), this);
         mark->setStyleSheet(QStringLiteral("color: red;"));
         mark->setFixedWidth(10);
-        m_grid->addWidget(mark, row, last + 1);
+        m_grid->addWidget(mark, at, last + 1);
         m_widgets.append(w);
         m_labels.append(label);
         m_marks.append(mark);
@@ -132,7 +136,10 @@ FieldPanel::FieldPanel(const QList<Field>& fields, int columns, QWidget* parent)
             enterFields.append(w);
         if (f.readOnly)
             w->setEnabled(false); // shown, never typed
-        column += span;
+        if (f.column >= 0)
+            columnEnds[cell] = at + 1;
+        else
+            column += span;
     }
     for (int c = 0; c < columns; ++c)
         m_grid->setColumnStretch(c * 3 + 1, 1);
@@ -255,10 +262,18 @@ void FieldPanel::setEditable(bool editable) {
             setReadOnlyLook(m_widgets[i], !editable);
 }
 
-bool FieldPanel::checkRequired(Refusal box) const {
-    for (const Field& f : m_fields)
+bool FieldPanel::checkRequired(Refusal box, const QStringList& order) const {
+    QList<int> indexes;
+    for (const QString& name : order)
+        indexes << indexOf(name);
+    if (order.isEmpty())
+        for (int i = 0; i < m_fields.size(); ++i)
+            indexes << i;
+    for (int i : indexes) {
+        const Field& f = m_fields[i];
         if (!f.required.isEmpty() && isEmpty(f.name))
             return refuse(f.name, f.required, box);
+    }
     return true;
 }
 

@@ -3,7 +3,7 @@
 // its kind, the width of its column (typing stops there, so nothing is cut and no save fails on
 // width), the message shown when a required field is empty, and its place in the grid. Captions
 // are the fields' buddies and give them their accessible names; Enter moves to the next field
-// (memo fields keep Enter for new lines).
+// (memo fields keep Enter for new lines). Typed and pasted control characters are dropped.
 //
 //   FieldPanel panel({{"rzedtUName", "单位名称：", FieldKind::Text, 50, "单位名称不能为空!", true},
 //                     {"rzcmbUType", "单位类别：", FieldKind::Pick, 0, "单位类别不能为空!", true}},
@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -54,6 +55,8 @@ struct Field {
     bool readOnly = false; // never typed (a code, a pinyin code): disabled in every mode
     int span = 1;          // grid columns the field takes
     bool newRow = false;   // starts a new grid row
+    int column = -1;       // fills this column top to bottom (a card of columns); -1: row by row,
+                           // under the columns placed before
 };
 
 // How a refusal is shown: the plain box (application title, no icon) or the notice "提示".
@@ -92,9 +95,9 @@ public:
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
 
-    // Checks the required fields in table order: the first empty one shows its message, takes
-    // the focus and ends the check with false.
-    bool checkRequired(Refusal box) const;
+    // Checks the required fields in table order, or in the given order of names: the first empty
+    // one shows its message, takes the focus and ends the check with false.
+    bool checkRequired(Refusal box, const QStringList& order = {}) const;
     // Shows message, focuses the field (its text selected) and returns false.
     bool refuse(const QString& name, const QString& message, Refusal box) const;
     // Focuses the first field that takes the focus.

@@ -22,6 +22,11 @@ using tarvo::ui::MessageBox;
 using tarvo::widgets::DataGrid;
 using tarvo::widgets::DateEdit;
 
+namespace {
+// The most characters a query field takes.
+constexpr int kFilterWidth = 200;
+} // namespace
+
 QList<ToolSpec> standardListTools() {
     return {{Tool::Query, QStringLiteral("SbQuery"), QStringLiteral("查询")},
             {Tool::Refresh, QStringLiteral("Sbrefresh"), QStringLiteral("刷新")},
@@ -131,6 +136,8 @@ void ListScreen::buildQueryPanel(QBoxLayout* outer) {
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(f.name);
         edit->setPlaceholderText(QStringLiteral("查询：") + f.caption);
+        edit->setMaxLength(kFilterWidth);
+        keepTypedTextClean(edit);
         place(makeCaptionLabel(f.caption, edit, panel), edit);
         // Enter in a query field queries, as the 查询 button does.
         connect(edit, &QLineEdit::returnPressed, this, [this] {
@@ -195,7 +202,15 @@ QToolButton* ListScreen::toolButton(const QString& name) const {
 
 QString ListScreen::conditions(const QHash<QString, QString>& otherFragments) const {
     QString text;
-    for (const TextFilter& f : m_spec.filters) {
+    QList<TextFilter> filters = m_spec.filters;
+    if (!m_spec.conditionOrder.isEmpty()) {
+        filters.clear();
+        for (const QString& name : m_spec.conditionOrder)
+            for (const TextFilter& f : m_spec.filters)
+                if (f.name == name)
+                    filters << f;
+    }
+    for (const TextFilter& f : std::as_const(filters)) {
         const QString typed = filterField(f.name)->text().trimmed();
         if (!typed.isEmpty())
             text += otherFragments.value(f.name, f.fragment) + QuotedLike(typed);

@@ -4,10 +4,10 @@
 // supplies data, not code: its statement texts, filter fragments, columns, footer and tools; it
 // overrides only the actions that open its entry dialog or delete its row.
 //
-// The statement is the base text, then each text filter in order (its fragment exactly as given,
-// blanks included, then the trimmed text as a LIKE pattern, '%text%', quotes doubled; "%" and "_"
-// stay wildcards), then each date range whose start and end hold dates with the end on or after
-// the start (fragment, 'yyyy-MM-dd', joining literal, 'yyyy-MM-dd'; any other range is skipped
+// The statement is the base text, then each text filter in order (conditionOrder, else screen order) (its
+// fragment exactly as given, blanks included, then the trimmed text as a LIKE pattern, '%text%', quotes
+// doubled; "%" and "_" stay wildcards), then each date range whose start and end hold dates with the end on
+// or after the start (fragment, 'yyyy-MM-dd', joining literal, 'yyyy-MM-dd'; any other range is skipped
 // silently), then the ORDER BY literal.
 //
 //   static ListSpec spec() {
@@ -45,6 +45,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -101,7 +102,8 @@ struct ListSpec {
     QString objectName;
     QString caption;
     QString baseStatement;
-    QList<TextFilter> filters;
+    QList<TextFilter> filters;       // in screen order
+    QStringList conditionOrder = {}; // filter names in the order their conditions go; {}: screen order
     QList<DateRange> ranges;
     QString orderBy;
     QList<tarvo::widgets::GridColumn> columns;

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QWidget>
 
@@ -39,7 +40,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            // Shift+Enter in a several-line field starts a new line.
+            const bool newLine =
+                (key->modifiers() & Qt::ShiftModifier) && qobject_cast<QPlainTextEdit*>(watched);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !newLine &&
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 if (auto* w = qobject_cast<QWidget*>(watched))
                     if (QWidget* next = nextField(w))
@@ -175,6 +179,45 @@ void setReadOnlyLook(QWidget* field, bool readOnly) {
                                                     : palette.window()
                                               : QApplication::palette(field).base());
     field->setPalette(palette);
+}
+
+QString withoutControlCharacters(const QString& text, bool keepLineBreaks) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+        if (!control || (keepLineBreaks && c == QLatin1Char('\n')))
+            out.append(c);
+    }
+    return out;
+}
+
+void keepTypedTextClean(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString clean = withoutControlCharacters(text);
+        if (clean == text)
+            return;
+        const int cursor = edit->cursorPosition() - int(text.size() - clean.size());
+        edit->setText(clean);
+        edit->setCursorPosition(qMax(0, cursor));
+    });
+}
+
+// What goes beyond the width is taken back at once; the cursor stays where it was.
+void keepTypedTextClean(QPlainTextEdit* edit, int maxLength) {
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
+        const QString text = edit->toPlainText();
+        QString clean = withoutControlCharacters(text, true);
+        if (maxLength > 0 && clean.size() > maxLength)
+            clean.truncate(maxLength);
+        if (clean == text)
+            return;
+        const int position = qMin(edit->textCursor().position(), int(clean.size()));
+        edit->setPlainText(clean);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(position);
+        edit->setTextCursor(cursor);
+    });
 }
 
 void enterActivates(QWidget* widget, std::function<void()> action) {

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
@@ -44,7 +46,16 @@ void nameForScreenReaders(QWidget* widget, const QString& caption);
 // multi-line edits stay readable; other fields are disabled.
 void setReadOnlyLook(QWidget* field, bool readOnly);
 
-// Enter or Return in any of the given widgets moves the focus to the next field that takes it.
+// Typed and pasted text: control characters (pasted tabs, line breaks, terminal codes) are
+// removed as they arrive. withoutControlCharacters drops every character below U+0020 and U+007F;
+// keepLineBreaks keeps '\n'.
+QString withoutControlCharacters(const QString& text, bool keepLineBreaks = false);
+void keepTypedTextClean(QLineEdit* edit);
+// A several-line field keeps its line breaks and is held to maxLength characters (0: no limit).
+void keepTypedTextClean(QPlainTextEdit* edit, int maxLength);
+
+// Enter or Return in any of the given widgets moves the focus to the next field that takes it
+// (Shift+Enter in a several-line field starts a new line).
 void enterMovesToNextField(QWidget* form, const QList<QWidget*>& fields);
 // Enter or Return in the widget runs action instead (a grid's row: as a double click does).
 void enterActivates(QWidget* widget, std::function<void()> action);
