@@ -2,12 +2,7 @@
 
 #include "dataset.h"
 #include "displayformat.h"
-#include "platform/text/codec.h"
-
-#include <QDateTime>
-
-#include <algorithm>
-#include <numeric>
+#include "sortorder.h"
 
 namespace tarvo::widgets {
 
@@ -28,21 +23,6 @@ bool isNumber(const QVariant& v) {
     default:
         return false;
     }
-}
-
-// Text sorts as the database orders it: ASCII letter case and trailing blanks ignored, Chinese by
-// pinyin (GB2312 level-1 order of the GBK/GB18030 bytes), Latin before Chinese.
-QByteArray textSortKey(QString text) {
-    while (text.endsWith(QLatin1Char(' '))) {
-        text.chop(1);
-    }
-    QByteArray key = tarvo::toGb18030(text);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = char(c + 32);
-        }
-    }
-    return key;
 }
 
 } // namespace
@@ -228,67 +208,9 @@ void DataSetModel::buildOrder() {
     if (m_sortColumn < 0 || field < 0 || count == 0) {
         return;
     }
-    // One column of typed sort keys while sorting (text as its collation bytes, dates as local
-    // milliseconds, numbers as doubles), so that a comparison is cheap; only the permutation is kept.
-    enum class Kind { Number, Date, Text, Other };
-    std::vector<QVariant> values(static_cast<size_t>(count));
-    std::vector<char> nulls(static_cast<size_t>(count));
-    bool text = false;
-    bool numbers = true;
-    bool dates = true;
-    for (int row = 0; row < count; ++row) {
-        QVariant& v = values[size_t(row)];
-        v = m_dataSet->sortValue(row, field);
-        nulls[size_t(row)] = v.isNull();
-        if (v.isNull())
-            continue;
-        const int type = v.typeId();
-        text = text || type == QMetaType::QString;
-        numbers = numbers && isNumber(v);
-        dates = dates && (type == QMetaType::QDateTime || type == QMetaType::QDate);
-    }
-    const Kind kind = text ? Kind::Text : numbers ? Kind::Number : dates ? Kind::Date : Kind::Other;
-    std::vector<QByteArray> textKeys;
-    std::vector<double> numberKeys;
-    std::vector<qint64> dateKeys;
-    if (kind != Kind::Other) {
-        for (size_t row = 0; row < values.size(); ++row) {
-            const QVariant& v = values[row];
-            if (kind == Kind::Text) {
-                textKeys.push_back(nulls[row] ? QByteArray() : textSortKey(v.toString()));
-            } else if (kind == Kind::Number) {
-                numberKeys.push_back(nulls[row] ? 0.0 : v.toDouble());
-            } else {
-                const QDateTime dt = v.toDateTime();
-                dateKeys.push_back(
-                    nulls[row] ? 0 : dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay());
-            }
-        }
-        values = {};
-    }
-    const auto less = [&](int a, int b) {
-        if (nulls[size_t(a)] || nulls[size_t(b)]) {
-            return nulls[size_t(a)] && !nulls[size_t(b)];
-        }
-        switch (kind) {
-        case Kind::Text:
-            return textKeys[size_t(a)] < textKeys[size_t(b)];
-        case Kind::Number:
-            return numberKeys[size_t(a)] < numberKeys[size_t(b)];
-        case Kind::Date:
-            return dateKeys[size_t(a)] < dateKeys[size_t(b)];
-        case Kind::Other:
-            break;
-        }
-        return QVariant::compare(values[size_t(a)], values[size_t(b)]) == QPartialOrdering::Less;
-    };
-    m_order.resize(size_t(count));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    if (m_sortOrder == Qt::AscendingOrder) {
-        std::stable_sort(m_order.begin(), m_order.end(), less);
-    } else {
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return less(b, a); });
-    }
+    m_order = sortedOrder(
+        count, [this, field](int row) { return m_dataSet->sortValue(row, field); },
+        m_sortOrder == Qt::DescendingOrder);
     m_inverse.resize(size_t(count));
     for (int view = 0; view < count; ++view) {
         m_inverse[size_t(m_order[size_t(view)])] = view;
