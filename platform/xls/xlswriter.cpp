@@ -184,11 +184,13 @@ void writeEof(BiffBuffer& out) {
     out.end();
 }
 
-void writeFont(BiffBuffer& out, bool bold) {
+// colour: Excel's colour index (1-56), 0 for automatic. The file's palette index of colour
+// index n is n + 7 (0-7 are fixed colours before the palette).
+void writeFont(BiffBuffer& out, bool bold, int colour) {
     out.begin(record::Font);
     out.u16(220);          // 11 points, in twentieths
     out.u16(bold ? 1 : 0); // older readers take bold from this flag, newer from the weight
-    out.u16(0x7FFF);       // automatic colour
+    out.u16(colour >= 1 && colour <= 56 ? quint16(colour + 7) : quint16(0x7FFF));
     out.u16(bold ? 700 : 400);
     out.u16(0);  // no super/subscript
     out.u8(0);   // no underline
@@ -223,10 +225,10 @@ void writeXf(BiffBuffer& out, quint16 font, quint16 format, quint16 typeProtecti
     out.end();
 }
 
-void writeStyleTable(BiffBuffer& out, const OwnFormats& own) {
+void writeStyleTable(BiffBuffer& out, const OwnFormats& own, int fontColour) {
     for (int i = 0; i < 4; ++i)
-        writeFont(out, false);
-    writeFont(out, true);
+        writeFont(out, false, fontColour);
+    writeFont(out, true, fontColour);
     writeFormat(out, FormatDate, u"yyyy-mm-dd");
     writeFormat(out, FormatDateTime, u"yyyy-mm-dd hh:mm:ss");
     for (int i = 0; i < own.codes().size(); ++i)
@@ -247,13 +249,15 @@ void writeStyleTable(BiffBuffer& out, const OwnFormats& own) {
     out.end();
 }
 
-// The sheet records of one sheet: header row, then records [first, first + count).
+// The sheet records of one sheet: title, header row, then records [first, first + count).
 class SheetWriter {
 public:
-    SheetWriter(const RowSource& source, const QStringList& header, const std::vector<quint16>& widths,
-                SharedStrings& strings, OwnFormats& formats, BiffBuffer& out)
+    SheetWriter(const RowSource& source, const QStringList& header, const SheetLayout& layout,
+                const std::vector<quint16>& widths, SharedStrings& strings, OwnFormats& formats,
+                BiffBuffer& out)
         : m_source(source)
         , m_header(header)
+        , m_layout(layout)
         , m_widths(widths)
         , m_strings(strings)
         , m_formats(formats)
@@ -274,16 +278,21 @@ public:
         }
         m_out.begin(record::Dimensions);
         m_out.u32(0);
-        m_out.u32(columns > 0 ? quint32(count + 1) : 0);
+        const int headerRow = m_layout.headerRow;
+        const bool title = headerRow > 0 && !m_layout.title.isEmpty();
+        m_out.u32(columns > 0 ? quint32(headerRow + count + 1) : title ? 1 : 0);
         m_out.u16(0);
-        m_out.u16(quint16(columns));
+        m_out.u16(quint16(std::max(columns, title ? 1 : 0)));
         m_out.u16(0);
         m_out.end();
 
+        if (title)
+            writeText(0, 0, m_layout.title, XfGeneral);
         for (int c = 0; c < columns; ++c)
-            writeText(0, quint16(c), m_header.at(c), XfHeader);
+            writeText(quint16(headerRow), quint16(c), m_header.at(c),
+                      m_layout.boldHeader ? XfHeader : XfGeneral);
         for (int r = 0; r < count; ++r) {
-            const quint16 row = quint16(r + 1);
+            const quint16 row = quint16(headerRow + r + 1);
             for (int c = 0; c < columns; ++c)
                 writeCell(row, quint16(c), m_source.cell(first + r, c));
         }
@@ -370,6 +379,7 @@ private:
 
     const RowSource& m_source;
     const QStringList& m_header;
+    const SheetLayout& m_layout;
     const std::vector<quint16>& m_widths;
     SharedStrings& m_strings;
     OwnFormats& m_formats;
@@ -377,7 +387,7 @@ private:
 };
 
 // Workbook globals; the sheets follow them directly in the stream.
-BiffBuffer globalsFor(const SharedStrings& strings, const OwnFormats& formats,
+BiffBuffer globalsFor(const SharedStrings& strings, const OwnFormats& formats, int fontColour,
                       const std::vector<qsizetype>& sheetOffsets) {
     BiffBuffer out;
     writeBof(out, 0x0005);
@@ -398,7 +408,7 @@ BiffBuffer globalsFor(const SharedStrings& strings, const OwnFormats& formats,
     out.begin(record::DateMode);
     out.u16(0); // 1900 date system
     out.end();
-    writeStyleTable(out, formats);
+    writeStyleTable(out, formats, fontColour);
 
     std::vector<qsizetype> positionFields;
     for (size_t i = 0; i < sheetOffsets.size(); ++i) {
@@ -441,15 +451,17 @@ bool hasDateSerial(const QDate& date) {
     return date >= QDate(1900, 3, 1) && date <= QDate(9999, 12, 31);
 }
 
-void writeWorkbook(QIODevice& device, const RowSource& source) {
+void writeWorkbook(QIODevice& device, const RowSource& source, const SheetLayout& requested) {
     if (!device.isOpen() || !device.isWritable())
         throw tarvo::Error(QStringLiteral("导出文件未打开, 无法写入"));
     const QStringList header = source.header();
     if (header.size() > MaxColumns)
         throw tarvo::Error(QStringLiteral("导出的列数超过 %1 列, 无法写入 Excel 文件").arg(MaxColumns));
 
+    SheetLayout layout = requested;
+    layout.headerRow = std::clamp(layout.headerRow, 0, MaxHeaderRow);
     const int rows = std::max(0, source.rowCount());
-    const int perSheet = MaxRowsPerSheet - 1; // each sheet repeats the header row
+    const int perSheet = MaxRowsPerSheet - layout.headerRow - 1; // each sheet repeats the rows above
     const int sheetCount = std::max(1, (rows + perSheet - 1) / perSheet);
     const std::vector<quint16> widths = columnWidths(source, header, rows);
 
@@ -457,13 +469,13 @@ void writeWorkbook(QIODevice& device, const RowSource& source) {
     OwnFormats formats;
     BiffBuffer sheets;
     std::vector<qsizetype> sheetOffsets;
-    SheetWriter writer(source, header, widths, strings, formats, sheets);
+    SheetWriter writer(source, header, layout, widths, strings, formats, sheets);
     for (int s = 0; s < sheetCount; ++s) {
         sheetOffsets.push_back(sheets.size());
         const int first = s * perSheet;
         writer.write(first, std::min(perSheet, rows - first), s == 0);
     }
-    BiffBuffer globals = globalsFor(strings, formats, sheetOffsets);
+    BiffBuffer globals = globalsFor(strings, formats, layout.fontColour, sheetOffsets);
     detail::writeCompoundDocument(device, QStringLiteral("Workbook"), globals.chunks() + sheets.chunks());
 }
 
@@ -471,11 +483,11 @@ void writeWorkbook(QIODevice& device, const QStringList& header, const QList<QLi
     writeWorkbook(device, VariantRows(header, rows));
 }
 
-void saveWorkbook(const QString& fileName, const RowSource& source) {
+void saveWorkbook(const QString& fileName, const RowSource& source, const SheetLayout& layout) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw tarvo::Error(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
-    writeWorkbook(file, source);
+    writeWorkbook(file, source, layout);
     if (!file.commit())
         throw tarvo::Error(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
 }

@@ -74,12 +74,22 @@ public:
     virtual Cell cell(int row, int column) const = 0;
 };
 
+// Where a sheet puts its header and records, and how its cells look. The default is the layout
+// described above: the header in the first row, bold, the records after it, automatic colour.
+struct SheetLayout {
+    QString title;     // text of the first cell (A1) of each sheet, when the header is lower
+    int headerRow = 0; // row of the header (0-based, at most MaxHeaderRow); records follow it
+    bool boldHeader = true;
+    int fontColour = 0; // Excel colour index (1-56, as ColorIndex) of every cell's font; 0 automatic
+};
+inline constexpr int MaxHeaderRow = 100;
+
 // Writes the workbook to an open, writable device, sequentially (no seeking).
-void writeWorkbook(QIODevice& device, const RowSource& source);
+void writeWorkbook(QIODevice& device, const RowSource& source, const SheetLayout& layout = {});
 // Convenience for small tables; cells are converted with cellFromVariant, missing cells are empty.
 void writeWorkbook(QIODevice& device, const QStringList& header, const QList<QList<QVariant>>& rows);
 
 // Writes the workbook to a file, replacing it only once the whole workbook has been written.
-void saveWorkbook(const QString& fileName, const RowSource& source);
+void saveWorkbook(const QString& fileName, const RowSource& source, const SheetLayout& layout = {});
 
 } // namespace tarvo::xls

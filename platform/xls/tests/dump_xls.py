@@ -4,7 +4,7 @@ Output: {"log": xlrd's warnings, "sheets": [{"name", "rows": [[cell, ...], ...],
 "sst": {"records": [body sizes of SST and its CONTINUE records], "splits": strings split across
 records}}. A cell is null (no cell), {"blank": true}, {"number": x}, {"text": s} or
 {"date": "YYYY-MM-DD HH:MM:SS", "format": s}; a number cell whose format is not "General" also has
-"format": s, a bold cell "bold": true.
+"format": s, a bold cell "bold": true, a cell whose font has a colour "colour": its palette index.
 """
 import io
 import json
@@ -34,8 +34,11 @@ def cell_json(book, sheet, r, c):
                "format": book.format_map[xf.format_key].format_str}
     else:
         out = {"other": cell.ctype}
-    if book.font_list[xf.font_index].bold:
+    font = book.font_list[xf.font_index]
+    if font.bold:
         out["bold"] = True
+    if font.colour_index != 0x7FFF:
+        out["colour"] = font.colour_index
     return out
 
 

@@ -167,6 +167,7 @@ private slots:
     void headerRow();
     void sheets_data();
     void sheets();
+    void titledLayout();
     void sharedStringsContinue_data();
     void sharedStringsContinue();
     void longTextCut_data();
@@ -310,6 +311,37 @@ void TestXls::sheets() {
         }
     }
     QCOMPARE(expected, records);
+}
+
+// A title in A1, the header lower down and not bold, every cell in the chosen colour; records
+// continue on the next sheet under the same rows.
+void TestXls::titledLayout() {
+    const GeneratedRows source(
+        {QStringLiteral("项目"), QStringLiteral("到期日期")}, 65534, [](int row, int column) {
+            return column == 0 ? Cell::text(QStringLiteral("保养"))
+                               : Cell::date(QDateTime(QDate(2024, 1, 1).addDays(row % 300), QTime(0, 0)));
+        });
+    tarvo::xls::SheetLayout layout;
+    layout.title = QStringLiteral("长沙运输公司到期提醒");
+    layout.headerRow = 2;
+    layout.boldHeader = false;
+    layout.fontColour = 5; // blue: palette index 12
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    tarvo::xls::writeWorkbook(buffer, source, layout);
+    READ_BACK(book, buffer.data());
+    const QJsonArray sheets = book["sheets"].toArray();
+    QCOMPARE(sheets.size(), 2);
+    const QJsonArray rows = sheetRows(book, 0);
+    QCOMPARE(rows.size(), 65536);
+    QCOMPARE(rows.at(0).toArray().at(0).toObject(), (QJsonObject{{"text", layout.title}, {"colour", 12}}));
+    QVERIFY(rows.at(1).toArray().at(0).isNull());
+    QCOMPARE(rows.at(2).toArray().at(1).toObject(), (QJsonObject{{"text", "到期日期"}, {"colour", 12}}));
+    QCOMPARE(rows.at(3).toArray().at(1).toObject(),
+             (QJsonObject{{"date", "2024-01-01 00:00:00"}, {"format", "yyyy-mm-dd"}, {"colour", 12}}));
+    const QJsonArray second = sheetRows(book, 1);
+    QCOMPARE(second.size(), 4); // 65,533 records on the first sheet, one on the second
+    QCOMPARE(second.at(3).toArray().at(0).toObject(), (QJsonObject{{"text", "保养"}, {"colour", 12}}));
 }
 
 void TestXls::sharedStringsContinue_data() {
