@@ -4,7 +4,8 @@
 // "tarvo-db demo" on the program folder first to see demo data), archive-card-new.png and
 // archive-card-edit.png (each with a photo); with the registers list-<class>.png of each
 // register list and form-<class>.png of each entry form; backup-dialog.png, backup-done.png and
-// restore-dialog.png. The program folder (default: TARVO_PROGRAM_DIR or the folder of Tarvo next
+// restore-dialog.png; with the reminders reminders-screen.png, reminders-sending.png and
+// reminders-popup.png. The program folder (default: TARVO_PROGRAM_DIR or the folder of Tarvo next
 // to this tool) must hold an initialised database.
 #include "core/connectset.h"
 #include "core/dm.h"
@@ -20,6 +21,9 @@
 #include "registerscreens.h"
 #ifdef TARVO_HAVE_REGISTERS
 #include "lookregisters.h"
+#endif
+#ifdef TARVO_HAVE_REMINDERS
+#include "lookreminders.h"
 #endif
 
 #ifdef TARVO_HAVE_ARCHIVE
@@ -234,6 +238,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the login did not open the main window\n");
         return 1;
     }
+#ifdef TARVO_HAVE_REMINDERS
+    holdReminderCheck(main);
+#endif
     main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     snap(main, "main.png");
     DM->ShowInTab(
@@ -247,6 +254,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TARVO_HAVE_REGISTERS
     lookRegisters(main, [](QWidget* w, const QString& name) { snap(w, qPrintable(name)); });
+#endif
+#ifdef TARVO_HAVE_REMINDERS
+    lookReminders(main, [](QWidget* w, const QString& name) { snap(w, qPrintable(name)); });
 #endif
     lookAtBackupRestore(main);
     return 0;

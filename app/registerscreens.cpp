@@ -11,6 +11,9 @@
 #ifdef TARVO_HAVE_REGISTERS
 #include "registers/registers.h"
 #endif
+#ifdef TARVO_HAVE_REMINDERS
+#include "reminders/reminders.h"
+#endif
 
 void RegisterScreens() {
 #ifdef TARVO_HAVE_REFDATA
@@ -21,5 +24,8 @@ void RegisterScreens() {
 #endif
 #ifdef TARVO_HAVE_REGISTERS
     RegisterRegisterScreens();
+#endif
+#ifdef TARVO_HAVE_REMINDERS
+    RegisterReminderScreens();
 #endif
 }
