@@ -139,15 +139,16 @@ void TestReminderCheck::automaticCheck() {
             rows = screen.qry1->rowCount();
             d.reject();
         });
+    const auto checked = [] { return !loggedStartingWith("").filter("provcheck_cardq").isEmpty(); };
     if (byTimer) {
         timer2(main)->setInterval(1);
-        QTest::qWait(50);
+        QTRY_VERIFY(checked());
+        QTRY_COMPARE(ModalRunner::pendingHandlers(), 0);
     } else {
         clickReminderItem(main);
     }
     QCOMPARE(ModalRunner::pendingHandlers(), 0);
-    const QStringList checks = loggedStartingWith("");
-    QVERIFY2(!checks.filter("provcheck_cardq").isEmpty(), qPrintable(checks.join('\n')));
+    QVERIFY(checked());
     if (horizon < 0) {
         QVERIFY(timer2(main)->isActive());
         QVERIFY(MessageBox::shown().isEmpty());
