@@ -159,8 +159,10 @@ void TestReminderSms::stopsAtTheFirstFailedRow() {
 
     click(screen, "SpeedButton1");
 
-    QCOMPARE(server.events("submit", 2).size(), 2);
+    QCOMPARE(server.events("message", 2).size(), 2);
     QCOMPARE(server.events("dropped", 1).size(), 1);
+    for (const QJsonObject& submit : server.events("submit"))
+        QVERIFY2(!submit["text"].toString().contains("交强险"), "the row after the failed one was sent");
     const MessageBox::Shown box = MessageBox::lastShown();
     QCOMPARE(box.text, QStringLiteral("连接服务器失败"));
     QCOMPARE(box.caption, QString());
