@@ -1,5 +1,6 @@
 #include "database/tool/output.h"
 
+#include "database/engine/datetime.h"
 #include "database/engine/resultset.h"
 #include "platform/xls/xlswriter.h"
 
@@ -76,9 +77,20 @@ public:
     QStringList header() const override { return m_rows.columnNames(); }
     int rowCount() const override { return m_rows.rowCount(); }
     xls::Cell cell(int row, int column) const override {
-        if (m_rows.type(row, column) == db::Value::Type::Bytes)
+        switch (m_rows.type(row, column)) {
+        case db::Value::Type::Bytes:
             return xls::Cell::text(
                 QStringLiteral("(%1 字节)").arg(m_rows.value(row, column).toBytes().size()));
+        case db::Value::Type::DateTime: {
+            // Read from the stored local-time text: no time-zone lookup per cell.
+            const QByteArrayView stored = m_rows.utf8(row, column);
+            if (const auto dt = db::parseDateTime(stored.data(), stored.size()))
+                return xls::Cell::date(dt->date, dt->time);
+            break;
+        }
+        default:
+            break;
+        }
         return xls::cellFromVariant(m_rows.value(row, column).toVariant());
     }
 

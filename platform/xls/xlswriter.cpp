@@ -35,10 +35,15 @@ Cell Cell::text(const QString& value) {
 }
 
 Cell Cell::date(const QDateTime& value) {
+    return value.isValid() ? date(value.date(), value.time()) : Cell();
+}
+
+Cell Cell::date(QDate day, QTime timeOfDay) {
     Cell c;
-    if (value.isValid()) {
+    if (day.isValid()) {
         c.m_kind = Kind::Date;
-        c.m_date = value;
+        c.m_date = day;
+        c.m_time = timeOfDay.isValid() ? timeOfDay : QTime(0, 0);
     }
     return c;
 }
@@ -67,7 +72,7 @@ Cell cellFromVariant(const QVariant& value) {
         return std::isfinite(number) ? Cell::number(number) : Cell::text(value.toString());
     }
     case QMetaType::QDate:
-        return Cell::date(value.toDate().startOfDay());
+        return Cell::date(value.toDate(), QTime(0, 0));
     case QMetaType::QDateTime:
         return Cell::date(value.toDateTime());
     default:
@@ -125,8 +130,8 @@ QStringView clipped(QStringView text) {
     return text.first(cut);
 }
 
-bool hasTimeOfDay(const QDateTime& value) {
-    return value.time().msecsSinceStartOfDay() != 0;
+bool hasTimeOfDay(const Cell& cell) {
+    return cell.timeValue().msecsSinceStartOfDay() != 0;
 }
 
 // Column widths in characters, from the header and the first records; CJK characters count double.
@@ -149,7 +154,7 @@ int displayWidth(const Cell& cell) {
     case Cell::Kind::Text:
         return displayWidth(cell.textValue());
     case Cell::Kind::Date:
-        return hasTimeOfDay(cell.dateValue()) ? 19 : 10;
+        return hasTimeOfDay(cell) ? 19 : 10;
     }
     return 0;
 }
@@ -331,17 +336,17 @@ private:
     }
 
     void writeDate(quint16 row, quint16 column, const Cell& cell) {
-        const QDateTime& value = cell.dateValue();
-        const bool withTime = hasTimeOfDay(value);
-        const QDate date = value.date();
+        const bool withTime = hasTimeOfDay(cell);
+        const QDate date = cell.dateValue();
         if (!hasDateSerial(date)) {
-            const QString format =
-                withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd");
-            writeText(row, column, value.toString(format), XfGeneral);
+            QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+            if (withTime)
+                text += u' ' + cell.timeValue().toString(QStringLiteral("hh:mm:ss"));
+            writeText(row, column, text, XfGeneral);
             return;
         }
         const double serial =
-            double(SerialEpoch.daysTo(date)) + value.time().msecsSinceStartOfDay() / 86400000.0;
+            double(SerialEpoch.daysTo(date)) + cell.timeValue().msecsSinceStartOfDay() / 86400000.0;
         writeNumber(row, column, xfOf(cell, withTime ? XfDateTime : XfDate), serial);
     }
 

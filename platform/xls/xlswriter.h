@@ -34,8 +34,9 @@ public:
     // An empty text is an empty cell.
     static Cell text(const QString& value);
     // An invalid date-time is an empty cell; dates without a serial number (hasDateSerial) are
-    // written as text.
+    // written as text. The date and time are taken as they read: no time zone is involved.
     static Cell date(const QDateTime& value);
+    static Cell date(QDate day, QTime timeOfDay);
 
     // The same cell shown with an Excel number format code ("0.00", "yyyy-mm-dd",
     // "yyyy\"年\"m\"月\"d\"日\""). Applies to number and date cells; text and empty cells ignore it.
@@ -46,13 +47,15 @@ public:
     Kind kind() const { return m_kind; }
     double numberValue() const { return m_number; }
     const QString& textValue() const { return m_text; }
-    const QDateTime& dateValue() const { return m_date; }
+    QDate dateValue() const { return m_date; }
+    QTime timeValue() const { return m_time; } // 00:00 for a plain date
 
 private:
     Kind m_kind = Kind::Empty;
     double m_number = 0;
     QString m_text;
-    QDateTime m_date;
+    QDate m_date;
+    QTime m_time;
     QString m_format;
 };
 

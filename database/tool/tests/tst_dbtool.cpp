@@ -1,16 +1,19 @@
 // tarvo-db commands on real database files in a temporary program folder.
 
-#include "platform/text/paramfile.h"
 #include "database/engine/connection.h"
 #include "database/tool/dbtool.h"
+#include "platform/text/paramfile.h"
 #include "testsupport/files.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <ctime>
 
 using namespace tarvo;
 using namespace tarvo::dbtool;
@@ -53,6 +56,7 @@ private slots:
     void usageErrors();
     void sqlOutputAndErrors();
     void sqlToXls();
+    void sqlToXlsDateTimes();
     void backupRestoreRoundTrip();
     void restoreRefusesBadFile();
     void configAndPasswd();
@@ -155,6 +159,46 @@ void TestDbTool::sqlToXls() {
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
              QString("dataname|autoid|一级|16.0|二级|17.0|三级|18.0"));
+}
+
+// Date-times reach the workbook as stored, whatever the machine's time zone: 02:30 on the day New
+// York's clocks jump from 02:00 to 03:00 stays 02:30. Dates before 1900-03-01 have no serial
+// number and are written as text.
+void TestDbTool::sqlToXlsDateTimes() {
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const auto restoreZone = qScopeGuard([&] {
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
+    });
+    for (const char* values : {"('2021-03-14 02:30:00', 1)", "('2024-05-10 18:45:30', 2)",
+                               "('2024-05-10', 3)", "('1899-12-31 08:00', 4)"}) {
+        QCOMPARE(
+            runTool(m_folder, {"sql", QString("insert into tsmslog (fsdt, jg) values %1").arg(values)}).code,
+            int(ExitOk));
+    }
+    const QString file = m_folder + "/log.xls";
+    QCOMPARE(runTool(m_folder, {"sql", "select fsdt from tsmslog order by jg", "--xls", file}).code,
+             int(ExitOk));
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+                                      "import sys, xlrd\n"
+                                      "b = xlrd.open_workbook(sys.argv[1])\n"
+                                      "s = b.sheet_by_index(0)\n"
+                                      "for r in range(1, s.nrows):\n"
+                                      "    c = s.cell(r, 0)\n"
+                                      "    print(xlrd.xldate_as_tuple(c.value, b.datemode) if c.ctype == "
+                                      "xlrd.XL_CELL_DATE else c.value)\n",
+                                      file});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n'),
+             QStringList({"(2021, 3, 14, 2, 30, 0)", "(2024, 5, 10, 18, 45, 30)", "(2024, 5, 10, 0, 0, 0)",
+                          "1899-12-31 08:00:00"}));
 }
 
 void TestDbTool::backupRestoreRoundTrip() {
