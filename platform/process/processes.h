@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,18 +10,25 @@
 // without a trailing ".exe" on either side, so "Quillet", "quillet.exe" and "QUILLET.EXE" are one name.
 namespace tarvo {
 
+// Every function reads the process table below procRoot ("/proc"; tests pass a folder laid out
+// like it: numbered folders holding "exe", "cmdline" or "comm").
+
 // Executable file names of all running processes, one per process.
-// Throws tarvo::Error ("Oops..." followed by the system's reason) when /proc cannot be read.
-QStringList RunningProcessNames();
+// Throws tarvo::Error ("Oops..." followed by the system's reason) when procRoot cannot be read.
+QStringList RunningProcessNames(const QString& procRoot = QStringLiteral("/proc"));
 
 // How many running processes have that executable name. Throws like RunningProcessNames.
-int CountProcesses(const QString& name);
+int CountProcesses(const QString& name, const QString& procRoot = QStringLiteral("/proc"));
 
 // Whether any running process has that executable name. Throws like RunningProcessNames.
-bool IsProcessRunning(const QString& name);
+bool IsProcessRunning(const QString& name, const QString& procRoot = QStringLiteral("/proc"));
 
 // Whether more than one running process has that executable name (the calling program counts when
 // it has the name: a second copy sees two). Throws like RunningProcessNames.
-bool GetProcessList(const QString& fileName);
+bool GetProcessList(const QString& fileName, const QString& procRoot = QStringLiteral("/proc"));
+
+// Process ids of the running processes whose executable is that file (a full path; only processes
+// whose "exe" link can be read are found). Throws like RunningProcessNames.
+QList<qint64> ProcessesRunning(const QString& executable, const QString& procRoot = QStringLiteral("/proc"));
 
 } // namespace tarvo
