@@ -7,8 +7,8 @@
 #include "core/login.h"
 #include "core/splash.h"
 #include "core/startup.h"
-#include "platform/text/paramfile.h"
 #include "database/engine/connection.h"
+#include "platform/text/paramfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -80,6 +80,8 @@ private slots:
     void connectDialogCancel();
     void connectDialogUnreadableFile();
     void connectDialogEnterMovesOn();
+    void connectDialogTakesServerNames_data();
+    void connectDialogTakesServerNames();
     void fullStartShowsLogin();
 };
 
@@ -389,6 +391,33 @@ void TestStartup::connectDialogEnterMovesOn() {
     }
     QVERIFY(dialog.isVisible());
     QVERIFY(!QFile::exists(f.file(QStringLiteral("Sys.dll"))));
+}
+
+void TestStartup::connectDialogTakesServerNames_data() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("host") << "fleet-server";
+    QTest::newRow("host and port") << "fleet-server:15432";
+    QTest::newRow("address and port") << "192.168.1.20:15432";
+    QTest::newRow("IPv6 and port") << "[::1]:15432";
+}
+
+// A server name (host or host:port of a PostgreSQL server) is typed and saved as it is.
+void TestStartup::connectDialogTakesServerNames() {
+    QFETCH(QString, server);
+    CoreFixture f(false);
+    TfrmConnectSet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    dialog.rzedtServerName->setFocus();
+    for (const QString& text : {server, QStringLiteral("CLGL"), QStringLiteral("pw")}) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog.RzBitBtn1);
+    QTest::keyClick(dialog.RzBitBtn1, Qt::Key_Space);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("设置参数成功!"));
+    QCOMPARE(sysLines(f), (QStringList{"DBServer=" + server, "DBName=CLGL", "PWD=pw"}));
 }
 
 void TestStartup::fullStartShowsLogin() {
