@@ -13,9 +13,7 @@
 #include <QString>
 #include <QTest>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "testsupport/loopbackport.h"
 
 namespace tarvo::test {
 
@@ -103,20 +101,5 @@ private:
     QString m_error;
     QList<QJsonObject> m_events;
 };
-
-// A loopback port on which nothing listens (taken from the system, then released).
-inline quint16 unusedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 } // namespace tarvo::test

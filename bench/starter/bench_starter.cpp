@@ -4,6 +4,7 @@
 #include "bench/common/options.h"
 #include "platform/text/paramfile.h"
 #include "starter/privateserver.h"
+#include "testsupport/loopbackport.h"
 #include "testsupport/serverfolder.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ int main(int argc, char* argv[]) {
     const QString starter = server.files().binn + QStringLiteral("/Quillet-bench");
     QFile::remove(starter);
     QFile::copy(QStringLiteral(TARVO_QUILLET), starter);
-    const int port = tarvo::test::freeLoopbackPort();
+    const int port = tarvo::test::unusedLoopbackPort();
     tarvo::WriteSysParams(server.files().sysFile,
                           {QStringLiteral("127.0.0.1:%1").arg(port), "CLGL", "bench"});
 

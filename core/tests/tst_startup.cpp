@@ -56,6 +56,15 @@ QStringList sysLines(const CoreFixture& f) {
         return {QStringLiteral("<no tag>")};
     return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
+// Shows the dialog as the active window with the focus in the server field.
+bool showWithServerFocused(TfrmConnectSet& dialog) {
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return false;
+    dialog.activateWindow();
+    dialog.rzedtServerName->setFocus();
+    return true;
+}
 } // namespace
 
 class TestStartup : public QObject {
@@ -380,10 +389,7 @@ void TestStartup::connectDialogUnreadableFile() {
 void TestStartup::connectDialogEnterMovesOn() {
     CoreFixture f(false);
     TfrmConnectSet dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.activateWindow();
-    dialog.rzedtServerName->setFocus();
+    QVERIFY(showWithServerFocused(dialog));
     for (QWidget* next : {static_cast<QWidget*>(dialog.rzedtDBName), static_cast<QWidget*>(dialog.rzedtPWD),
                           static_cast<QWidget*>(dialog.RzBitBtn1)}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -406,10 +412,7 @@ void TestStartup::connectDialogTakesServerNames() {
     QFETCH(QString, server);
     CoreFixture f(false);
     TfrmConnectSet dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.activateWindow();
-    dialog.rzedtServerName->setFocus();
+    QVERIFY(showWithServerFocused(dialog));
     for (const QString& text : {server, QStringLiteral("CLGL"), QStringLiteral("pw")}) {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

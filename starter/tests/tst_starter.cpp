@@ -6,6 +6,7 @@
 #include "starter/autostart.h"
 #include "starter/privateserver.h"
 #include "testsupport/files.h"
+#include "testsupport/loopbackport.h"
 #include "testsupport/serverfolder.h"
 
 #include <QProcess>
@@ -152,14 +153,14 @@ void TestStarter::privateServer() {
     QVERIFY(!server.isInitialised());
     QVERIFY_THROWS_EXCEPTION(Error, server.initialise(QString()));
     QVERIFY(!QFileInfo::exists(server.files().cluster));
-    QVERIFY(!server.start(test::freeLoopbackPort())); // nothing to start yet
+    QVERIFY(!server.start(test::unusedLoopbackPort())); // nothing to start yet
 
     const QString password = QStringLiteral("pa'ss 口令");
     server.initialise(password);
     QVERIFY(server.isInitialised());
     QVERIFY_THROWS_EXCEPTION(Error, server.initialise(password)); // never over an existing cluster
 
-    const int port = test::freeLoopbackPort();
+    const int port = test::unusedLoopbackPort();
     auto stop = stopping(server);
     QVERIFY(!server.isRunning());
     QVERIFY(server.start(port));
@@ -187,7 +188,7 @@ void TestStarter::quilletProgram() {
         server.files().binn + QStringLiteral("/Quillet-%1").arg(QCoreApplication::applicationPid());
     QVERIFY(QDir().mkpath(server.files().binn));
     QVERIFY(QFile::copy(QStringLiteral(TARVO_QUILLET), starter));
-    const int port = test::freeLoopbackPort();
+    const int port = test::unusedLoopbackPort();
     WriteSysParams(server.files().sysFile, {QStringLiteral("127.0.0.1:%1").arg(port), "CLGL", "sa-口令"});
 
     QTemporaryDir home;
