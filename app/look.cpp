@@ -1,6 +1,7 @@
 // tarvo-look <picture folder> [program folder]: runs the start-up windows and the main window of
 // Tarvo on the current display and saves a picture of each: splash.png, connectset.png,
-// login.png, main.png and main-tabs.png; with the archive screens also archive-list.png (run
+// login.png, login-focus.png, main.png, main-tabs.png, main-focus.png and main-focus-header.png
+// (the focus on a side-bar item and header); with the archive screens also archive-list.png (run
 // "tarvo-db demo" on the program folder first to see demo data), archive-card-new.png and
 // archive-card-edit.png (each with a photo); with the registers list-<class>.png of each
 // register list and form-<class>.png of each entry form; backup-dialog.png, backup-done.png and
@@ -231,6 +232,9 @@ int main(int argc, char** argv) {
     login->dxedtName->setText(QStringLiteral("Admin"));
     login->dxedtPWD->setFocus();
     snap(login, "login.png");
+    login->activateWindow();
+    login->sbtnLogin->setFocus(Qt::TabFocusReason);
+    snap(login, "login-focus.png");
 
     login->sbtnLogin->click();
     TfrmMain* main = login->MainWindow();
@@ -249,6 +253,11 @@ int main(int argc, char** argv) {
         QStringLiteral("  燃油类别"), [] { return dictionaryList(QStringLiteral("RYLB")); }, main->page1);
     main->RzGroupBar1->setGroupExpanded(2, true); // 系统设置
     snap(main, "main-tabs.png");
+    main->activateWindow();
+    main->RzGroupBar1->item(2, 1)->setFocus(Qt::TabFocusReason);
+    snap(main, "main-focus.png");
+    main->RzGroupBar1->groupButton(3)->setFocus(Qt::TabFocusReason);
+    snap(main, "main-focus-header.png");
 #ifdef TARVO_HAVE_ARCHIVE
     lookAtArchive(main);
 #endif

@@ -1,5 +1,7 @@
 #include "core/screen/form.h"
 
+#include "platform/widgets/focusframe.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -8,7 +10,9 @@
 namespace tarvo::screen {
 
 Form::Form(QWidget* parent)
-    : QDialog(parent) {}
+    : QDialog(parent) {
+    tarvo::widgets::markKeyboardFocus();
+}
 
 void Form::setEscapeButtons(const QList<QAbstractButton*>& buttons) {
     m_escape = buttons;

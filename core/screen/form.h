@@ -6,6 +6,7 @@
 //   Without escape buttons Esc does nothing (a list in a tab stays open).
 // - Enter on a focused button clicks it, as Space does; elsewhere it goes to the dialog's default
 //   push button, if any.
+// - The focus shows on tool buttons too (tarvo::widgets::markKeyboardFocus).
 
 #include <QDialog>
 #include <QList>
