@@ -1,8 +1,8 @@
 #include "connectset.h"
 
 #include "core/dm.h"
-#include "platform/text/paramfile.h"
 #include "platform/text/error.h"
+#include "platform/text/paramfile.h"
 #include "platform/text/privatefiles.h"
 #include "platform/ui/messagebox.h"
 
@@ -73,8 +73,9 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent)
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn2 = new QPushButton(QStringLiteral(" 取 消"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
+    // Enter on a focused button clicks it (Enter in a field moves on, see eventFilter).
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         b->setMinimumWidth(90);
     }
     connect(RzBitBtn1, &QPushButton::clicked, this, &TfrmConnectSet::RzBitBtn1Click);
@@ -93,6 +94,9 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent)
     layout->addSpacing(18);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Sized before it is shown: a message shown while it opens (a damaged Sys.dll) runs before
+    // the window system learns the size, and the dialog would stay at the default 640×480.
+    adjustSize();
 }
 
 TfrmConnectSet::~TfrmConnectSet() {

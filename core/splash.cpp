@@ -3,8 +3,8 @@
 #include "core/dm.h"
 #include "core/picture.h"
 #include "core/pictures/layout.h"
-#include "platform/text/paramfile.h"
 #include "platform/text/error.h"
+#include "platform/text/paramfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
 
@@ -12,6 +12,11 @@
 #include <QLabel>
 
 using tarvo::ui::MessageBox;
+
+namespace {
+const QString kProgressStart = QStringLiteral("数据加载中 >");
+constexpr int kMarksAdded = 49; // one '>' per step of the first 49 steps
+} // namespace
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
@@ -23,21 +28,35 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     Image1->setScaledContents(true);
     Image1->setPixmap(QPixmap::fromImage(LoadPictureFile(QStringLiteral(":/core/splash.jpg"))));
 
-    const int stripTop = height() - 40;
     QFont font = this->font();
     font.setPixelSize(14);
     lblplan = new QLabel(this);
     lblplan->setObjectName(QStringLiteral("lblplan"));
-    lblplan->setGeometry(16, stripTop, width() * 2 / 3, 40);
     BerSion = new QLabel(this);
     BerSion->setObjectName(QStringLiteral("BerSion"));
-    BerSion->setGeometry(width() * 2 / 3, stripTop, width() / 3 - 16, 40);
     BerSion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* label : {lblplan, BerSion}) {
         label->setFont(font);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     }
     BerSion->setText(QStringLiteral("版本：") + ProgramVersion);
+    placeStripTexts();
+}
+
+// The version keeps the width of its text at the right of the bottom strip; the progress text
+// takes the rest, in a smaller size when the font is too wide for its longest text.
+void TfrmSplash::placeStripTexts() {
+    const int margin = 16;
+    const int gap = 8;
+    const int stripTop = height() - 40;
+    const int versionWidth = BerSion->fontMetrics().horizontalAdvance(BerSion->text()) + gap;
+    BerSion->setGeometry(width() - margin - versionWidth, stripTop, versionWidth, 40);
+    lblplan->setGeometry(margin, stripTop, BerSion->x() - gap - margin, 40);
+    const QString longest = kProgressStart + QString(kMarksAdded, QLatin1Char('>'));
+    QFont font = lblplan->font();
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(longest) > lblplan->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    lblplan->setFont(font);
 }
 
 void TfrmSplash::CheckConnect(QString& status) {
@@ -91,12 +110,12 @@ bool TfrmSplash::LoadPicture(const QString& fileName) {
 
 int TfrmSplash::RunProgress() {
     const QDateTime start = tarvo::ui::Clock::now();
-    lblplan->setText(QStringLiteral("数据加载中 >"));
+    lblplan->setText(kProgressStart);
     int passes = 0;
     while (tarvo::ui::Clock::now() <= start.addSecs(2)) {
         repaint();
         tarvo::ui::Clock::sleep(30);
-        if (passes < 49)
+        if (passes < kMarksAdded)
             lblplan->setText(lblplan->text() + QLatin1Char('>'));
         ++passes;
     }

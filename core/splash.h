@@ -27,4 +27,7 @@ public:
     QLabel* Image1;
     QLabel* lblplan;
     QLabel* BerSion;
+
+private:
+    void placeStripTexts();
 };

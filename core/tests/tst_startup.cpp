@@ -12,11 +12,14 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/testmode.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using tarvo::ui::MessageBox;
@@ -77,6 +80,8 @@ private slots:
     void pictures();
     void versionText();
     void progressText();
+    void progressFits_data();
+    void progressFits();
     void checkConnectFailures_data();
     void checkConnectFailures();
     void checkConnectSuccess();
@@ -91,6 +96,10 @@ private slots:
     void connectDialogEnterMovesOn();
     void connectDialogTakesServerNames_data();
     void connectDialogTakesServerNames();
+    void connectDialogFixedSizeAfterMessage_data();
+    void connectDialogFixedSizeAfterMessage();
+    void connectDialogEnterOnButton_data();
+    void connectDialogEnterOnButton();
     void fullStartShowsLogin();
 };
 
@@ -204,6 +213,34 @@ void TestStartup::progressText() {
     QCOMPARE(sleeps.size(), passes + 1);
     QCOMPARE(sleeps.count(30), passes);
     QCOMPARE(sleeps.last(), 800);
+}
+
+void TestStartup::progressFits_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("program font") << "WenQuanYi Micro Hei";
+    QTest::newRow("wide font") << "DejaVu Sans";
+}
+
+// All 50 '>' of the progress text show in full beside the version, whatever the font.
+void TestStartup::progressFits() {
+    QFETCH(QString, family);
+    CoreFixture f;
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QApplication::setFont(QFont(family));
+    if (QFontInfo(QApplication::font()).family() != family)
+        QSKIP("font not installed");
+    TDM dm;
+    TfrmSplash splash;
+    splash.RunProgress();
+    const QString text = splash.lblplan->text();
+    QCOMPARE(text.count(QLatin1Char('>')), 50);
+    QVERIFY(splash.lblplan->fontMetrics().horizontalAdvance(text) <= splash.lblplan->contentsRect().width());
+    QVERIFY(splash.BerSion->fontMetrics().horizontalAdvance(splash.BerSion->text()) <=
+            splash.BerSion->contentsRect().width());
+    QVERIFY(!splash.lblplan->geometry().intersects(splash.BerSion->geometry()));
+    QVERIFY(splash.rect().contains(splash.lblplan->geometry()));
+    QVERIFY(splash.rect().contains(splash.BerSion->geometry()));
 }
 
 void TestStartup::checkConnectFailures_data() {
@@ -421,6 +458,71 @@ void TestStartup::connectDialogTakesServerNames() {
     QTest::keyClick(dialog.RzBitBtn1, Qt::Key_Space);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("设置参数成功!"));
     QCOMPARE(sysLines(f), (QStringList{"DBServer=" + server, "DBName=CLGL", "PWD=pw"}));
+}
+
+void TestStartup::connectDialogFixedSizeAfterMessage_data() {
+    QTest::addColumn<QByteArray>("file"); // "/": a folder named Sys.dll
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("three bytes") << QByteArray("abc");
+    QTest::newRow("folder") << QByteArray("/");
+}
+
+// The message of a damaged Sys.dll is a real box, shown while the dialog opens; the dialog's
+// window has its fixed size already then, and keeps it.
+void TestStartup::connectDialogFixedSizeAfterMessage() {
+    QFETCH(QByteArray, file);
+    CoreFixture f(false);
+    if (file == "/")
+        QVERIFY(QDir(f.dir()).mkdir(QStringLiteral("Sys.dll")));
+    else
+        f.writeFile(QStringLiteral("Sys.dll"), file);
+    TfrmConnectSet dialog;
+    const QSize fixed = dialog.minimumSize();
+    QCOMPARE(dialog.maximumSize(), fixed);
+    QSize duringMessage;
+    tarvo::ui::setTestMode(false);
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        duringMessage = dialog.windowHandle()->size();
+        box->accept();
+    });
+    dialog.show();
+    tarvo::ui::resetTestMode();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(duringMessage, fixed);
+    QCOMPARE(dialog.windowHandle()->size(), fixed);
+    QCOMPARE(dialog.size(), fixed);
+}
+
+void TestStartup::connectDialogEnterOnButton_data() {
+    QTest::addColumn<QList<int>>("keys"); // pressed after typing the server and database names
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Enter from the last field, Enter") << QList<int>{Qt::Key_Return, Qt::Key_Return} << true;
+    QTest::newRow("Tab to OK, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << true;
+    QTest::newRow("Tab to cancel, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << false;
+}
+
+void TestStartup::connectDialogEnterOnButton() {
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, saved);
+    CoreFixture f(false);
+    TfrmConnectSet dialog;
+    QVERIFY(showWithServerFocused(dialog));
+    QTest::keyClicks(dialog.rzedtServerName, QStringLiteral("(local)"));
+    QTest::keyClick(dialog.rzedtServerName, Qt::Key_Return);
+    QTest::keyClicks(dialog.rzedtDBName, QStringLiteral("CLGL"));
+    QTest::keyClick(dialog.rzedtDBName, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dialog.rzedtPWD);
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(dialog.isVisible(), false);
+    QCOMPARE(dialog.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(QFile::exists(f.file(QStringLiteral("Sys.dll"))), saved);
+    if (saved) {
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("设置参数成功!"));
+        QCOMPARE(sysLines(f), (QStringList{"DBServer=(local)", "DBName=CLGL", "PWD="}));
+    }
 }
 
 void TestStartup::fullStartShowsLogin() {
