@@ -4,6 +4,8 @@
 #include "platform/text/error.h"
 
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <exception>
 
@@ -41,7 +43,16 @@ void reportError(std::exception_ptr error, QWidget* parent, OnError policy) {
 }
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv) {}
+    : QApplication(argc, argv) {
+    // Qt's own texts (standard buttons, file and print dialogs) in Simplified Chinese, whatever
+    // the system's language.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        qWarning()
+            << "Qt's Chinese translations (qtbase_zh_CN.qm) are missing: standard buttons stay English";
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -71,7 +71,8 @@ QMetaObject::Connection connectAction(Sender* sender, Signal signal, Receiver* r
     });
 }
 
-// The program's application object. An exception that escapes an event handler is logged and
+// The program's application object. It loads Qt's Simplified Chinese translations, so standard
+// buttons and dialogs speak Chinese. An exception that escapes an event handler is logged and
 // swallowed: the program stays alive.
 class Application : public QApplication {
     Q_OBJECT
