@@ -8,6 +8,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messagebox.h"
+#include "platform/widgets/focusframe.h"
 #include "platform/widgets/sidebar.h"
 #include "platform/widgets/tabworkspace.h"
 
@@ -91,6 +92,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/core/icons/archive.png")));
     resize(1024, 700);
+    tarvo::widgets::markKeyboardFocus();
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -195,7 +197,7 @@ void TfrmMain::onSideBarItem(const QString& caption) {
             handler(this);
         break;
     case Kind::Program:
-        tarvo::ui::Desktop::startProgram(QString::fromUtf8(item->detail));
+        startProgram(caption, QString::fromUtf8(item->detail));
         break;
     case Kind::Backup:
         dxBarButton18Click();
@@ -207,6 +209,23 @@ void TfrmMain::onSideBarItem(const QString& caption) {
         dxBarButton1Click();
         break;
     }
+}
+
+// A calculator or editor that is not installed, or does not start, is named to the user.
+void TfrmMain::startProgram(const QString& caption, const QString& program) {
+    using tarvo::ui::Desktop;
+    if (Desktop::startProgram(program))
+        return;
+    const QString resolved = Desktop::resolveProgram(program);
+    if (!resolved.isEmpty()) {
+        MessageBox::information(this, QStringLiteral("%1无法启动：%2").arg(caption, resolved));
+        return;
+    }
+    QStringList candidates = Desktop::replacementsFor(program);
+    if (candidates.isEmpty())
+        candidates << program;
+    MessageBox::information(this, QStringLiteral("没有找到%1程序，已查找：%2。\n请安装其中之一。")
+                                      .arg(caption, candidates.join(QStringLiteral("、"))));
 }
 
 void TfrmMain::OpenTabItem(const QString& item, const QString& caption) {

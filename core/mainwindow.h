@@ -61,6 +61,7 @@ private:
     void buildSideBar();
     void setTabIconIndex(int tab, int icon);
     void onSideBarItem(const QString& caption);
+    void startProgram(const QString& caption, const QString& program);
     bool ClosingTab = false;
     QList<QLabel*> m_panels;
 };

@@ -57,6 +57,8 @@ private slots:
     void switchingMarksLeftTab();
     void statusPanels();
     void outsidePrograms();
+    void outsideProgramMissing_data();
+    void outsideProgramMissing();
     void exit_data();
     void exit();
 };
@@ -217,6 +219,58 @@ void TestMainWindow::outsidePrograms() {
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].program, QStringLiteral("calc.exe"));
     QCOMPARE(requests[1].program, QStringLiteral("notepad.exe"));
+}
+
+void TestMainWindow::outsideProgramMissing_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("installed"); // an executable put on PATH, or none
+    QTest::addColumn<bool>("startFails");
+    QTest::addColumn<QString>("message"); // %1: the folder on PATH; empty: no box
+    QTest::newRow("no calculator") << "计算器"
+                                   << "" << false
+                                   << "没有找到计算器程序，已查找：gnome-calculator、kcalc、galculator、"
+                                      "mate-calc、qalculate-gtk、xcalc。\n请安装其中之一。";
+    QTest::newRow("no editor") << "记事本"
+                               << "" << false
+                               << "没有找到记事本程序，已查找：gedit、gnome-text-editor、kate、kwrite、"
+                                  "mousepad、pluma、xed、leafpad、featherpad。\n请安装其中之一。";
+    QTest::newRow("calculator that does not start") << "计算器"
+                                                    << "xcalc" << true << "计算器无法启动：%1/xcalc";
+    QTest::newRow("editor that starts") << "记事本"
+                                        << "featherpad" << false << "";
+}
+
+// No program is started: the desktop seam records the request, PATH is a folder of the test.
+void TestMainWindow::outsideProgramMissing() {
+    QFETCH(QString, item);
+    QFETCH(QString, installed);
+    QFETCH(bool, startFails);
+    QFETCH(QString, message);
+    CoreFixture f(false);
+    QTemporaryDir bin;
+    if (!installed.isEmpty()) {
+        QFile program(bin.filePath(installed));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    if (startFails)
+        tarvo::ui::Desktop::setNextResult(false);
+    TfrmMain w;
+    clickItem(w, item);
+    qputenv("PATH", path);
+    QCOMPARE(tarvo::ui::Desktop::requests().size(), 1);
+    if (message.isEmpty()) {
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(tarvo::ui::Desktop::requests().first().resolved, bin.filePath(installed));
+        return;
+    }
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().text, message.arg(bin.path()));
+    QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
 }
 
 void TestMainWindow::exit_data() {
