@@ -7,6 +7,7 @@
 #include "core/picture.h"
 #include "core/pictures/layout.h"
 #include "platform/ui/messagebox.h"
+#include "platform/widgets/focusframe.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +28,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(kTitle);
     setFixedSize(pictures::kLoginSize);
+    tarvo::widgets::markKeyboardFocus();
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(rect());
@@ -44,8 +46,11 @@ TfrmLogin::TfrmLogin(QWidget* parent)
         edit->setTextMargins(4, 0, 4, 0);
         return edit;
     };
+    // The captions are part of the picture; screen readers get them as the fields' names.
     dxedtName = makeEdit("dxedtName", pictures::kLoginNameField);
+    dxedtName->setAccessibleName(QStringLiteral("用户名"));
     dxedtPWD = makeEdit("dxedtPWD", pictures::kLoginPasswordField);
+    dxedtPWD->setAccessibleName(QStringLiteral("密码"));
     dxedtPWD->setEchoMode(QLineEdit::Password);
     dxedtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // masked with '*'
     dxedtPWD->setMaxLength(20);
@@ -89,13 +94,18 @@ void TfrmLogin::sbtnLoginClick() {
 }
 
 bool TfrmLogin::login() {
-    const auto refuse = [this](const QString& text) {
+    // A refused name or password is typed again: the field takes the focus with its text selected.
+    const auto refuse = [this](const QString& text, QLineEdit* retype = nullptr) {
         MessageBox::information(this, text);
+        if (retype) {
+            retype->setFocus();
+            retype->selectAll();
+        }
         return false;
     };
     const QString name = dxedtName->text().trimmed();
     if (name.isEmpty())
-        return refuse(QStringLiteral("请输入用户编码!"));
+        return refuse(QStringLiteral("请输入用户编码!"), dxedtName);
 
     adoRS->close();
     DM->OpenQuery(QStringLiteral("SELECT * FROM tUser WHERE cUCode=") + QuotedStr(name) +
@@ -104,12 +114,12 @@ bool TfrmLogin::login() {
     if (!adoRS->isOpen())
         return refuse(QStringLiteral("打开用户表失败!"));
     if (adoRS->rowCount() == 0)
-        return refuse(QStringLiteral("对不起,该用户编码不存在!"));
+        return refuse(QStringLiteral("对不起,该用户编码不存在!"), dxedtName);
     adoRS->first();
     if (!adoRS->fieldByName(QStringLiteral("bUsed")).toBool())
-        return refuse(QStringLiteral("对不起,该用户编码已禁用!"));
+        return refuse(QStringLiteral("对不起,该用户编码已禁用!"), dxedtName);
     if (DM->EncodePassword(dxedtPWD->text().trimmed()) != adoRS->fieldText(QStringLiteral("cPWD")))
-        return refuse(QStringLiteral("对不起,密码错误!"));
+        return refuse(QStringLiteral("对不起,密码错误!"), dxedtPWD);
 
     const QString userCode = adoRS->fieldText(QStringLiteral("cUCode"), true);
     const QString userName = adoRS->fieldText(QStringLiteral("cUName"), true);

@@ -48,6 +48,8 @@ private slots:
     void backupFolder();
     void withoutBaseRows();
     void enterKeys();
+    void retypeAfterRefusal_data();
+    void retypeAfterRefusal();
     void cancelTerminates();
 };
 
@@ -232,6 +234,58 @@ void TestLogin::enterKeys() {
     login.dxedtPWD->clear();
     QTest::keyClick(login.dxedtPWD, Qt::Key_Return);
     QVERIFY(login.MainWindow() && login.MainWindow()->isVisible());
+}
+
+void TestLogin::retypeAfterRefusal_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("retype"); // the field that takes the focus, its text selected
+    QTest::newRow("no name") << ""
+                             << "pw"
+                             << "请输入用户编码!"
+                             << "dxedtName";
+    QTest::newRow("unknown name") << "nobody"
+                                  << "pw"
+                                  << "对不起,该用户编码不存在!"
+                                  << "dxedtName";
+    QTest::newRow("disabled name") << "off"
+                                   << "pw"
+                                   << "对不起,该用户编码已禁用!"
+                                   << "dxedtName";
+    QTest::newRow("wrong password") << "Admin"
+                                    << "wrong"
+                                    << "对不起,密码错误!"
+                                    << "dxedtPWD";
+}
+
+// Typed as a user does: name, Enter, password, Enter; after the refusal the next keys replace
+// the refused text.
+void TestLogin::retypeAfterRefusal() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(QString, retype);
+    CoreFixture f;
+    TDM& dm = f.connectDM();
+    addUser(dm, QStringLiteral("off"), QStringLiteral("停用"), QStringLiteral("TY"), QString(), false);
+    TfrmLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.activateWindow();
+    login.dxedtName->setFocus();
+    QTest::keyClicks(login.dxedtName, name);
+    QTest::keyClick(login.dxedtName, Qt::Key_Return);
+    QTest::keyClicks(login.dxedtPWD, password);
+    QTest::keyClick(login.dxedtPWD, Qt::Key_Return);
+    QCOMPARE(MessageBox::lastShown().text, message);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(field);
+    QCOMPARE(field->objectName(), retype);
+    QCOMPARE(field->selectedText(), field->text());
+
+    QTest::keyClicks(field, QStringLiteral("Admin"));
+    QCOMPARE(field->text(), QStringLiteral("Admin"));
 }
 
 void TestLogin::cancelTerminates() {
