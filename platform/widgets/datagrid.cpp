@@ -142,6 +142,7 @@ DataGrid::DataGrid(QWidget* parent)
         auto* button = new QToolButton(m_navigator);
         button->setText(QString::fromUtf8(b.symbol));
         button->setToolTip(QString::fromUtf8(b.hint));
+        button->setAccessibleName(QString::fromUtf8(b.hint)); // the symbols say nothing when read
         button->setAutoRaise(true);
         const Move move = b.move;
         connect(button, &QToolButton::clicked, this, [this, move] { this->move(move); });

@@ -1,9 +1,52 @@
 #include "sidebar.h"
 
+#include <QAccessibleWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarvo::widgets {
+
+namespace {
+const char kHeader[] = "tarvoSideBarHeader";
+
+// "◆ 车辆管理" -> "车辆管理": a screen reader names a group by its words.
+QString withoutDecoration(const QString& caption) {
+    qsizetype start = 0;
+    while (start < caption.size() && (caption[start].isSymbol() || caption[start].isSpace()))
+        ++start;
+    return caption.mid(start);
+}
+
+// A group header is a button that opens and closes its group (not a check box, as a checkable
+// tool button would say).
+class GroupHeaderAccessible : public QAccessibleWidget {
+public:
+    explicit GroupHeaderAccessible(QToolButton* header)
+        : QAccessibleWidget(header, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = header()->isChecked();
+        s.collapsed = !header()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            header()->click();
+    }
+
+private:
+    QToolButton* header() const { return static_cast<QToolButton*>(widget()); }
+};
+
+QAccessibleInterface* groupHeaderAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("QToolButton") && object && object->property(kHeader).toBool())
+        return new GroupHeaderAccessible(static_cast<QToolButton*>(object));
+    return nullptr;
+}
+} // namespace
 
 SideBar::SideBar(QWidget* parent)
     : QWidget(parent)
@@ -11,14 +54,18 @@ SideBar::SideBar(QWidget* parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(1);
     m_layout->addStretch();
+    static const bool installed = (QAccessible::installFactory(groupHeaderAccessible), true);
+    Q_UNUSED(installed);
 }
 
 int SideBar::addGroup(const QString& caption, const QString& objectName) {
     const int index = int(m_groups.size());
     Group group;
     group.header = new QToolButton(this);
+    group.header->setProperty(kHeader, true); // before anything makes its accessible interface
     group.header->setObjectName(objectName);
     group.header->setText(caption);
+    group.header->setAccessibleName(withoutDecoration(caption));
     group.header->setCheckable(true);
     group.header->setChecked(false);
     group.header->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -39,6 +39,7 @@ QWidget* TabWorkspace::closeButton(int index) const {
 
 void TabWorkspace::tabInserted(int index) {
     QTabWidget::tabInserted(index);
+    tabBar()->setAccessibleTabName(index, tabText(index).trimmed()); // the blanks only make room
     placeCloseButton();
 }
 
@@ -82,6 +83,7 @@ void TabWorkspace::placeCloseButton() {
     button->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     button->setIconSize(QSize(12, 12));
     button->setToolTip(QStringLiteral("关闭"));
+    button->setAccessibleName(QStringLiteral("关闭"));
     connect(button, &QToolButton::clicked, this, [this, button] {
         for (int i = 0; i < count(); ++i) {
             if (tabBar()->tabButton(i, QTabBar::RightSide) == button) {
