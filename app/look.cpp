@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     }
     startup.ApplyLocalSettings();
     startup.splash()->show();
-    startup.splash()->lblplan->setText(QStringLiteral("数据加载中 ") + QString(24, QLatin1Char('>')));
+    startup.splash()->lblplan->setText(QStringLiteral("数据加载中 ") + QString(50, QLatin1Char('>')));
     snap(startup.splash(), "splash.png");
     startup.splash()->hide();
 
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     main->activateWindow();
     main->RzGroupBar1->item(2, 1)->setFocus(Qt::TabFocusReason);
     snap(main, "main-focus.png");
-    main->RzGroupBar1->groupButton(3)->setFocus(Qt::TabFocusReason);
+    main->RzGroupBar1->groupButton(1)->setFocus(Qt::TabFocusReason);
     snap(main, "main-focus-header.png");
 #ifdef TARVO_HAVE_ARCHIVE
     lookAtArchive(main);

@@ -23,13 +23,17 @@ public:
     }
 
 protected:
+    // A ring in the highlight colour with a white line inside it: one of the two stands out on
+    // any button, also on a picture button painted in the highlight's own blue.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kFrameWidth);
-        painter.setPen(pen);
-        const qreal inset = kFrameWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3, 3);
+        const QRectF outer = QRectF(rect()).adjusted(kFrameWidth / 2.0, kFrameWidth / 2.0, -kFrameWidth / 2.0,
+                                                     -kFrameWidth / 2.0);
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFrameWidth));
+        painter.drawRect(outer);
+        const qreal inner = kFrameWidth + 0.5;
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner));
     }
 };
 
