@@ -24,14 +24,14 @@ TfrmGRefer::TfrmGRefer(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(6);
-    lblCode = new QLabel(QStringLiteral("通用编码："), this);
-    lblCode->setObjectName(QStringLiteral("lblCode"));
-    lblName = new QLabel(QStringLiteral("通用名称："), this);
-    lblName->setObjectName(QStringLiteral("lblName"));
     rzedtCode = new QLineEdit(this);
     rzedtCode->setObjectName(QStringLiteral("rzedtCode"));
     rzedtName = new QLineEdit(this);
     rzedtName->setObjectName(QStringLiteral("rzedtName"));
+    lblCode = tarvo::screen::makeCaptionLabel(QStringLiteral("通用编码："), rzedtCode, this);
+    lblCode->setObjectName(QStringLiteral("lblCode"));
+    lblName = tarvo::screen::makeCaptionLabel(QStringLiteral("通用名称："), rzedtName, this);
+    lblName->setObjectName(QStringLiteral("lblName"));
     btnOK = new QPushButton(QStringLiteral("确 定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setAutoDefault(false);

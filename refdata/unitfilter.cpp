@@ -1,6 +1,7 @@
 #include "refdata/unitfilter.h"
 
 #include "core/dm.h"
+#include "core/screen/parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,13 +27,16 @@ TfrmBaseFilter::TfrmBaseFilter(const QString& category, QWidget* parent)
     rzedtCodeEnd = edit("rzedtCodeEnd");
     rzedtName = edit("rzedtName");
     rzedtPYCode = edit("rzedtPYCode");
-    grid->addWidget(new QLabel(QStringLiteral("单位编码："), this), 0, 0, Qt::AlignRight);
+    using tarvo::screen::makeCaptionLabel;
+    grid->addWidget(makeCaptionLabel(QStringLiteral("单位编码："), rzedtCodeStart, this), 0, 0,
+                    Qt::AlignRight);
     grid->addWidget(rzedtCodeStart, 0, 1);
+    tarvo::screen::nameForScreenReaders(rzedtCodeEnd, QStringLiteral("单位编码止"));
     grid->addWidget(new QLabel(QStringLiteral("─"), this), 0, 2, Qt::AlignCenter);
     grid->addWidget(rzedtCodeEnd, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("单位名称："), this), 1, 0, Qt::AlignRight);
+    grid->addWidget(makeCaptionLabel(QStringLiteral("单位名称："), rzedtName, this), 1, 0, Qt::AlignRight);
     grid->addWidget(rzedtName, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("拼音简码："), this), 2, 0, Qt::AlignRight);
+    grid->addWidget(makeCaptionLabel(QStringLiteral("拼音简码："), rzedtPYCode, this), 2, 0, Qt::AlignRight);
     grid->addWidget(rzedtPYCode, 2, 1, 1, 3);
     outer->addLayout(grid);
 

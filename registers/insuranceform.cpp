@@ -55,12 +55,18 @@ TFmcar_bx_add::TFmcar_bx_add(QWidget* parent)
         for (const QString& name : {"num" + prefix, "num" + prefix + "_be"}) {
             auto* number = new NumberEdit(Box1);
             number->setObjectName(name);
+            // Named by row and column, as the table is read: "车损保费", "车损保额".
+            tarvo::screen::nameForScreenReaders(
+                number,
+                QString::fromUtf8(c.label) +
+                    (name.endsWith(QLatin1String("_be")) ? QStringLiteral("保额") : QStringLiteral("保费")));
             number->setDecimals(2);
             grid->addWidget(number, row, name.endsWith(QLatin1String("_be")) ? 2 : 1);
         }
         auto* remark = new QLineEdit(Box1);
         remark->setObjectName("edt" + prefix + "info");
         remark->setMaxLength(50);
+        tarvo::screen::nameForScreenReaders(remark, QString::fromUtf8(c.label) + QStringLiteral("备注"));
         grid->addWidget(remark, row, 3);
         connect(static_cast<NumberEdit*>(input("num" + prefix)), &NumberEdit::valueChanged, this,
                 &TFmcar_bx_add::premiumChange);

@@ -2,6 +2,7 @@
 
 #include "core/dm.h"
 #include "core/localsettings.h"
+#include "core/screen/parts.h"
 #include "platform/text/error.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/errorreport.h"
@@ -101,9 +102,9 @@ TfrmMRTX::TfrmMRTX(QWidget* parent)
                   QStringLiteral("资格证号"), QStringLiteral("运营证号"), QStringLiteral("行驶证号"),
                   QStringLiteral("规费到期"), QStringLiteral("保养到期(里程)"),
                   QStringLiteral("保养到期(周期)"), QStringLiteral("承运人险"), QStringLiteral("商业险")});
-    fields->addWidget(new QLabel(QStringLiteral("提醒项目"), this), 0, 0);
+    fields->addWidget(tarvo::screen::makeCaptionLabel(QStringLiteral("提醒项目"), EEType, this), 0, 0);
     fields->addWidget(EEType, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("提醒类别"), this), 0, 2);
+    fields->addWidget(tarvo::screen::makeCaptionLabel(QStringLiteral("提醒类别"), RzComboBox1, this), 0, 2);
     fields->addWidget(RzComboBox1, 0, 3);
 
     // The spin field sits in the blanks of its label, after "未来".

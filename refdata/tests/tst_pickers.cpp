@@ -3,12 +3,14 @@
 #include "refdata/grefer.h"
 #include "refdata/ownerunit.h"
 #include "refdata/unit.h"
+#include "refdata/unitfilter.h"
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/picklist.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +68,44 @@ private slots:
     void cleanup() {
         TestProgram::verifyNothingPending();
         program.reset();
+    }
+
+    // Screen readers name each field by the caption beside it.
+    void fieldsCarryTheirCaptions_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("picker code") << "picker"
+                                     << "rzedtCode"
+                                     << "通用编码";
+        QTest::newRow("picker name") << "picker"
+                                     << "rzedtName"
+                                     << "通用名称";
+        QTest::newRow("filter code from") << "filter"
+                                          << "rzedtCodeStart"
+                                          << "单位编码";
+        QTest::newRow("filter code to") << "filter"
+                                        << "rzedtCodeEnd"
+                                        << "单位编码止";
+        QTest::newRow("filter name") << "filter"
+                                     << "rzedtName"
+                                     << "单位名称";
+        QTest::newRow("filter pinyin") << "filter"
+                                       << "rzedtPYCode"
+                                       << "拼音简码";
+    }
+    void fieldsCarryTheirCaptions() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        std::unique_ptr<QDialog> shown;
+        if (dialog == "picker")
+            shown = std::make_unique<TfrmGRefer>();
+        else
+            shown = std::make_unique<TfrmBaseFilter>(QStringLiteral("往来单位"));
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(find<QLineEdit>(*shown, field));
+        QCOMPARE(edit->text(QAccessible::Name), name);
+        QCOMPARE(edit->role(), QAccessible::EditableText);
     }
 
     void genericPickerLists_data() {

@@ -10,6 +10,7 @@
 #include "registers/openers.h"
 #include "registers/registerlist.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QTest>
@@ -59,6 +60,7 @@ private slots:
 
     void categoryRule();
     void premiumTotal();
+    void coverageFieldsNamed();
     void hiddenFieldsKeepTheirValues();
     void duplicateNumber();
     void changeShowsStoredPolicy();
@@ -123,6 +125,19 @@ void TestRegisterInsurance::premiumTotal() {
     QCOMPARE(TestProgram::rows(
                  "select convert(char(10),syxdt,120),syxno,syxje from tblcar where carno='湘A12345'"),
              QStringList{"2025-05-10|SY-1|1500.5"});
+}
+
+// The coverage table's fields are named by row and column for screen readers.
+void TestRegisterInsurance::coverageFieldsNamed() {
+    auto form = openForm();
+    for (const auto& [field, name] :
+         {std::pair{"numcs", "车损保费"}, std::pair{"numcs_be", "车损保额"},
+          std::pair{"edtcsinfo", "车损备注"}, std::pair{"nummp_be", "不计免赔保额"}}) {
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(form->findChild<QWidget*>(QLatin1String(field)));
+        QVERIFY2(control, field);
+        QCOMPARE(control->text(QAccessible::Name), QString::fromUtf8(name));
+    }
 }
 
 // A tax typed under 交强险 stays (hidden) after switching to 承运险, coverages stay after leaving

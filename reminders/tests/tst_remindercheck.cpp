@@ -20,6 +20,7 @@
 #include "reminders/remindscreen.h"
 #include "testsupport/xlsshown.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -85,6 +86,7 @@ private slots:
     void popupRule();
     void popupReturnsOnlyAfterAnHour();
     void popupListAndFilters();
+    void popupFieldsCarryTheirCaptions();
     void popupExport();
     void popupExportRefusals();
 };
@@ -246,6 +248,22 @@ void TestReminderCheck::popupReturnsOnlyAfterAnHour() {
 }
 
 // The popup's statements word for word; the item list drops the category filter.
+// Screen readers name the popup's fields by the captions beside them: the pick lists, whose
+// name is their chosen entry, through the label that labels them.
+void TestReminderCheck::popupFieldsCarryTheirCaptions() {
+    ReminderTest program;
+    TfrmMRTX popup;
+    for (const auto& [field, name] :
+         {std::pair{"EEType", "提醒项目"}, std::pair{"RzComboBox1", "提醒类别"}}) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(find<QWidget>(popup, field));
+        const auto labels = list->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(popup.rzsedtTXTS5)->text(QAccessible::Name),
+             QStringLiteral("未来天数"));
+}
+
 void TestReminderCheck::popupListAndFilters() {
     ReminderTest program;
     TfrmMRTX popup;
