@@ -7,6 +7,7 @@
 #include "core/picture.h"
 #include "core/pictures/layout.h"
 #include "platform/ui/messagebox.h"
+#include "platform/widgets/enterkey.h"
 #include "platform/widgets/focusframe.h"
 
 #include <QGuiApplication>
@@ -75,6 +76,11 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     connect(dxedtPWD, &QLineEdit::returnPressed, this, &TfrmLogin::sbtnLoginClick);
     connect(sbtnLogin, &QToolButton::clicked, this, &TfrmLogin::sbtnLoginClick);
     connect(sbtnCancel, &QToolButton::clicked, this, &TfrmLogin::sbtnCancelClick);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent* event) {
+    if (!tarvo::widgets::clickFocusedButton(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 TfrmLogin::~TfrmLogin() {

@@ -36,6 +36,10 @@ public:
     // The main window created by the login (null before).
     TfrmMain* MainWindow() const { return m_main; }
 
+protected:
+    // Enter on a focused button clicks it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool login();
     TfrmMain* m_main = nullptr;

@@ -1,11 +1,10 @@
 #include "core/screen/form.h"
 
+#include "platform/widgets/enterkey.h"
 #include "platform/widgets/focusframe.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QToolButton>
 
 namespace tarvo::screen {
 
@@ -35,13 +34,8 @@ void Form::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (QWidget* focus = focusWidget();
-            focus && focus->isEnabled() &&
-            (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus))) {
-            static_cast<QAbstractButton*>(focus)->click();
-            event->accept();
+        if (tarvo::widgets::clickFocusedButton(this, event))
             return;
-        }
         break;
     default:
         break;

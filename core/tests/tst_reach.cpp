@@ -7,6 +7,7 @@
 #include "core/login.h"
 #include "core/mainwindow.h"
 #include "core/screens.h"
+#include "platform/ui/desktop.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/focusframe.h"
 #include "platform/widgets/memorydataset.h"
@@ -112,6 +113,7 @@ private slots:
     void gridWithItsRows();
     void loginFocusVisible();
     void mainWindowFocusVisible();
+    void enterOnFocusedButtons();
 };
 
 void TestReach::login_data() {
@@ -219,6 +221,34 @@ void TestReach::mainWindowFocusVisible() {
     QCOMPARE(reached.mid(0, 2), (QStringList{"RzGroup1Items0", "RzGroup7"}));
     for (const char* header : {"RzGroup9", "RzGroup10", "RzGroup11"})
         QVERIFY2(reached.contains(QLatin1String(header)), qPrintable(reached.join(',')));
+}
+
+// Enter on a button reached by Tab clicks it: 登录 logs in, a side-bar header opens its group, an
+// item runs.
+void TestReach::enterOnFocusedButtons() {
+    CoreFixture f;
+    f.connectDM();
+    TfrmLogin login;
+    showActive(login);
+    login.dxedtName->setFocus();
+    QTest::keyClicks(login.dxedtName, QStringLiteral("Admin"));
+    QTest::keyClick(login.dxedtName, Qt::Key_Tab);
+    QTest::keyClick(login.dxedtPWD, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), login.sbtnLogin);
+    QTest::keyClick(login.sbtnLogin, Qt::Key_Return);
+    QVERIFY(login.MainWindow() && login.MainWindow()->isVisible());
+
+    TfrmMain& window = *login.MainWindow();
+    showActive(window);
+    QToolButton* header = window.RzGroupBar1->groupButton(3); // 辅助功能
+    header->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(header, Qt::Key_Enter);
+    QVERIFY(window.RzGroupBar1->isGroupExpanded(3));
+    QTest::keyClick(header, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dxBarButton16")); // 计算器
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(tarvo::ui::Desktop::requests().size(), 1);
+    QCOMPARE(tarvo::ui::Desktop::requests().first().program, QStringLiteral("calc.exe"));
 }
 
 QTEST_MAIN(TestReach)

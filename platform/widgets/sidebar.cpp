@@ -1,5 +1,7 @@
 #include "sidebar.h"
 
+#include "enterkey.h"
+
 #include <QAccessibleWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,6 +104,11 @@ int SideBar::addItem(int group, const QString& caption, const QIcon& icon, const
     g.layout->addWidget(button);
     g.items.append(button);
     return index;
+}
+
+void SideBar::keyPressEvent(QKeyEvent* event) {
+    if (!clickFocusedButton(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 int SideBar::itemCount(int group) const {

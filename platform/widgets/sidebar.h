@@ -40,6 +40,10 @@ signals:
     void itemClicked(int group, int item, const QString& caption);
     void groupExpandedChanged(int group, bool expanded);
 
+protected:
+    // Enter on a focused header or item clicks it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct Group {
         QToolButton* header;
