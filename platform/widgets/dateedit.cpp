@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 
 namespace tarvo::widgets {
 
@@ -16,6 +17,9 @@ const QDate blankDate(1752, 9, 14);
 DateEdit::DateEdit(QWidget* parent)
     : QDateEdit(parent) {
     setCalendarPopup(true);
+    // The popup names months and weekdays in Chinese, whatever the system's language; typed and
+    // shown dates keep the fixed format.
+    calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(blankDate);
     setSpecialValueText(QStringLiteral(" "));

@@ -9,6 +9,7 @@
 #include "platform/widgets/sidebar.h"
 #include "platform/widgets/tabworkspace.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -21,6 +22,15 @@ using namespace tarvo::widgets;
 class TestEdits : public QObject {
     Q_OBJECT
 private slots:
+    void dateEditCalendarSpeaksChinese() {
+        DateEdit edit;
+        edit.setValue(QDate(2024, 12, 5));
+        auto* month = edit.calendarWidget()->findChild<QToolButton*>("qt_calendar_monthbutton");
+        QVERIFY(month);
+        QCOMPARE(month->text(), QString("十二月"));
+        QCOMPARE(edit.text(), QString("2024-12-05"));
+    }
+
     void dateEditMayBeBlank() {
         DateEdit edit;
         QVERIFY(edit.isBlank());
