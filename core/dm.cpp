@@ -1,12 +1,12 @@
 #include "dm.h"
 
 #include "core/application.h"
-#include "platform/text/password.h"
-#include "platform/process/processes.h"
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
 #include "gridexport.h"
+#include "platform/process/processes.h"
 #include "platform/text/error.h"
+#include "platform/text/password.h"
 #include "platform/text/pinyin.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/desktop.h"
@@ -39,13 +39,19 @@ TDM::TDM(QObject* parent)
     d->qry1.setConnection(&d->adoCon);
     d->adoCon.subscribe([this](const QString& sql) { d->log.append(sql); });
     d->adoCon.setRestoredHandler([this] { DatabaseRestored(); });
-    if (!DM)
+    if (!DM) {
         DM = this;
+        // One clock for the program: getdate() and every time the database stamps read the
+        // screens' clock, so a time set for a test is "now" on both sides.
+        tarvo::db::clock::set([] { return tarvo::ui::Clock::now(); });
+    }
 }
 
 TDM::~TDM() {
-    if (DM == this)
+    if (DM == this) {
         DM = nullptr;
+        tarvo::db::clock::set({});
+    }
     ProgramVersion.clear();
     DatabaseName.clear();
     CurrentUserCode.clear();

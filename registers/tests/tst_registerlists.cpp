@@ -4,6 +4,7 @@
 
 #include "database/engine/connection.h"
 
+#include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/widgets/datagrid.h"
@@ -81,6 +82,7 @@ private slots:
     void printWithTheMemberTemplate();
     void vehicleJoin();
     void hostileFilters();
+    void oneClockForScreensAndDatabase();
 };
 
 void TestRegisterLists::statements_data() {
@@ -467,6 +469,31 @@ void TestRegisterLists::hostileFilters() {
         QCOMPARE(list->Qry1->rowCount(), found);
     }
     QCOMPARE(TestProgram::rows("select count(*) from tblcar_bx"), QStringList{"2"});
+}
+
+// A time set for the test is "today" for the screens (a blank date field starts from it) and for
+// the database (the save stamps getdate(); today's entries select by it), whatever the wall clock.
+void TestRegisterLists::oneClockForScreensAndDatabase() {
+    tarvo::ui::Clock::setNow(QDateTime(QDate(2031, 7, 4), QTime(10, 15)));
+    auto list = openList(Register::Review);
+    QString shownToday;
+    ModalRunner::enqueue(registers::formTable(Register::Review).className, [&shownToday](QDialog& form) {
+        typeInto(&form, "edtcarno", "湘A12345");
+        QWidget* date = child(&form, "dtns");
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Up); // a blank date starts from today, a year on
+        QTest::keyClick(date, Qt::Key_Down);
+        shownToday = date->findChild<QLineEdit*>()->text();
+        click(&form, "SbEdit");
+    });
+    click(list.get(), "SbAdd");
+    QCOMPARE(ModalRunner::pendingHandlers(), 0);
+    QCOMPARE(shownToday, QStringLiteral("2031-07-04"));
+    QCOMPARE(TestProgram::rows("select convert(char(10),lrdt,120),convert(char(10),dtns,120) from tblcar_ns"),
+             QStringList{"2031-07-04|2031-07-04"});
+    QCOMPARE(list->cxGrid1->viewRowCount(), 1); // today's entries, selected by getdate()
+    QCOMPARE(list->cxGrid1->viewText(0, 0), QStringLiteral("湘A12345"));
+    tarvo::ui::Clock::clear();
 }
 
 QTEST_MAIN(TestRegisterLists)
