@@ -11,6 +11,7 @@
 #include "platform/widgets/tabworkspace.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void recordCountExceeds_data();
     void recordCountExceeds();
     void encrypt();
+    void gridSortsAsOrderBy();
 };
 
 void TestDataServices::quotedStr_data() {
@@ -537,6 +539,67 @@ void TestDataServices::encrypt() {
     QVERIFY(!code.isEmpty());
     QVERIFY(std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); }));
     QCOMPARE(dm.GetPinyinInitials(QStringLiteral("A1车辆")), QStringLiteral("A1CL"));
+}
+
+// A click on a grid's column header orders texts as the database's ORDER BY does, both ways: ASCII
+// case, trailing blanks, Chinese of both levels, the GBK extension, CJK extension A, the
+// supplementary planes, empty and NULL. Equal texts keep their order on both sides.
+void TestDataServices::gridSortsAsOrderBy() {
+    CoreFixture f;
+    TDM& dm = f.connectDM();
+    const QStringList texts = {"z",
+                               "啊",
+                               "㐀",
+                               "𠀀",
+                               "Zhang",
+                               "zhang  ",
+                               "ZHANG",
+                               "亍",
+                               "座",
+                               "丂",
+                               "",
+                               "张三",
+                               "李四",
+                               "a",
+                               "B",
+                               "10",
+                               "9",
+                               " b",
+                               "齄",
+                               "𠀀a",
+                               "Ａ",
+                               "长沙运输公司二队",
+                               "长沙运输公司一队",
+                               "长沙运输公司"};
+    for (const QString& text : texts)
+        dm.ExecuteSql(QStringLiteral("insert into tblbase (info,dataname) values ('SORT',?)"), {text});
+    dm.ExecuteSql(QStringLiteral("insert into tblbase (info,dataname) values ('SORT',NULL)"));
+
+    Query q;
+    dm.OpenQuery(QStringLiteral("select autoid,dataname from tblbase where info='SORT' order by autoid"), q);
+    tarvo::widgets::DataGrid grid;
+    grid.setColumns({{QStringLiteral("名称"), QStringLiteral("dataname")},
+                     {QStringLiteral("编号"), QStringLiteral("autoid")}});
+    grid.setDataSet(&q);
+    grid.resize(600, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.view()->horizontalHeader();
+    for (const char* direction : {"", " desc"}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        Query ordered;
+        dm.OpenQuery(QStringLiteral("select autoid from tblbase where info='SORT' order by dataname") +
+                         QLatin1String(direction) + QStringLiteral(",autoid"),
+                     ordered);
+        QStringList expected, shown;
+        for (ordered.first(); !ordered.eof(); ordered.next())
+            expected << ordered.fieldText(QStringLiteral("autoid"));
+        for (int row = 0; row < grid.viewRowCount(); ++row)
+            shown << grid.viewValue(row, 1).toString();
+        QCOMPARE(shown.size(), texts.size() + 1);
+        QCOMPARE(shown, expected);
+    }
 }
 
 QTEST_MAIN(TestDataServices)

@@ -1,15 +1,14 @@
 #pragma once
-// The collation of every text column: ASCII letter case ignored, trailing blanks ignored, Chinese
-// characters ordered by pinyin (GB2312 level-1 order; other characters follow in GBK order).
+// The collation of every text column: the program's one order of texts (platform/text/textorder.h:
+// ASCII letter case and trailing blanks ignored, Chinese in GBK order, so level-1 by pinyin).
 // Text columns are declared "... COLLATE " + kTextCollation.
 
-#include <QByteArrayView>
+#include "platform/text/textorder.h"
 
 namespace tarvo::db {
 
 inline constexpr char kTextCollation[] = "tarvo_ci";
 
-// Compares two UTF-8 texts as the collation does: <0, 0 or >0.
-int compareText(QByteArrayView a, QByteArrayView b);
+using tarvo::compareText;
 
 } // namespace tarvo::db

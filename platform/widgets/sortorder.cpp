@@ -1,6 +1,6 @@
 #include "sortorder.h"
 
-#include "platform/text/codec.h"
+#include "platform/text/textorder.h"
 
 #include <QDateTime>
 
@@ -13,47 +13,6 @@
 namespace tarvo::widgets {
 
 namespace {
-
-// The GB18030 bytes of every character of the Basic Multilingual Plane, read from the codec in
-// one call. The encoding keeps no state, so a text's bytes are its characters' bytes in a row.
-class Gb18030Table {
-public:
-    Gb18030Table() {
-        QString all;
-        all.reserve(0x10000);
-        for (char32_t c = 1; c < 0x10000; ++c)
-            if (!QChar::isSurrogate(c))
-                all.append(QChar(char16_t(c)));
-        const QByteArray out = tarvo::toGb18030(all);
-        const auto* p = reinterpret_cast<const uchar*>(out.constData());
-        qsizetype i = 0;
-        for (char32_t c = 1; c < 0x10000 && i < out.size(); ++c) {
-            if (QChar::isSurrogate(c))
-                continue;
-            const int n = p[i] < 0x80                                                  ? 1
-                          : i + 1 < out.size() && p[i + 1] >= 0x30 && p[i + 1] <= 0x39 ? 4
-                                                                                       : 2;
-            if (i + n > out.size())
-                return;
-            std::memcpy(m_bytes[c].data(), p + i, size_t(n));
-            m_length[c] = quint8(n);
-            i += n;
-        }
-        m_ready = i == out.size();
-    }
-    bool ready() const { return m_ready; }
-    void append(QByteArray& key, char16_t c) const { key.append(m_bytes[c].data(), m_length[c]); }
-
-private:
-    std::array<std::array<char, 4>, 0x10000> m_bytes{};
-    std::array<quint8, 0x10000> m_length{};
-    bool m_ready = false;
-};
-
-const Gb18030Table& gb18030() {
-    static const Gb18030Table table;
-    return table;
-}
 
 // The first eight bytes, big-endian, zero-padded: ordering the numbers orders the prefixes.
 quint64 prefixOf(const QByteArray& key) {
@@ -99,27 +58,6 @@ struct Entry {
 
 } // namespace
 
-QByteArray textSortKey(QStringView text) {
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    const Gb18030Table& table = gb18030();
-    bool plain = table.ready();
-    for (const QChar c : text)
-        plain = plain && !c.isSurrogate() && c.unicode() != 0;
-    QByteArray key;
-    if (plain) {
-        key.reserve(text.size() * 2);
-        for (const QChar c : text)
-            table.append(key, c.unicode());
-    } else {
-        key = tarvo::toGb18030(text.toString());
-    }
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return key;
-}
-
 std::vector<int> sortedOrder(int count, const std::function<QVariant(int)>& value, bool descending) {
     std::vector<QVariant> values(static_cast<size_t>(count));
     bool text = false, numbers = true, dates = true;
@@ -145,7 +83,7 @@ std::vector<int> sortedOrder(int count, const std::function<QVariant(int)>& valu
         if (e.null || other) {
             e.key = 0;
         } else if (text) {
-            texts[size_t(row)] = textSortKey(v.toString());
+            texts[size_t(row)] = tarvo::textSortKey(v.toString());
             e.key = prefixOf(texts[size_t(row)]);
         } else if (numbers) {
             e.key = keyOf(v.toDouble());

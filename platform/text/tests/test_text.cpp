@@ -2,6 +2,7 @@
 #include "error.h"
 #include "inifile.h"
 #include "pinyin.h"
+#include "textorder.h"
 
 #include "testsupport/files.h"
 
@@ -53,6 +54,9 @@ private slots:
 
     void pyHead_data();
     void pyHead();
+
+    void textOrder_data();
+    void textOrder();
 };
 
 void TestText::codecRoundTrip_data() {
@@ -369,6 +373,48 @@ void TestText::pyHead() {
     QFETCH(QString, name);
     QFETCH(QString, code);
     QCOMPARE(PyHead(name), code);
+}
+
+void TestText::textOrder_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+    const auto row = [](const char* name, const char* a, const char* b, int expected) {
+        QTest::newRow(name) << QString::fromUtf8(a) << QString::fromUtf8(b) << expected;
+    };
+    row("letter case ignored", "WXLB", "wxlb", 0);
+    row("trailing blanks ignored", "WXLB  ", "wxlb", 0);
+    row("empty equals blanks", "", "   ", 0);
+    row("leading blanks count", " WXLB", "WXLB", -1);
+    row("empty first", "", "0", -1);
+    row("beginning first", "abc", "abcd", -1);
+    row("digits before letters", "9", "a", -1);
+    row("ASCII before Chinese", "z", "啊", -1);
+    row("level 1 by pinyin", "安", "李", -1);
+    row("level 1 by pinyin, wang zhang", "王", "张", -1);
+    row("level 1 before level 2", "座", "亍", -1);
+    row("GBK extension in GBK order", "丂", "啊", -1);
+    row("extension A after all GBK", "齄", "㐀", -1);
+    row("extension A after the GBK extension", "丂", "㐀", -1);
+    row("supplementary after Chinese", "𠀀", "啊", 1);
+    row("extension A before supplementary", "㐀", "𠀀", -1);
+    row("full-width letters not folded", "Ａ", "a", 1);
+    row("same Chinese, case of suffix", "京A", "京a ", 0);
+    row("first difference decides", "长沙a", "长沙B", -1);
+}
+
+// compareText (UTF-8, the database's collation) and the sort keys (a grid's header sort) give the
+// same order.
+void TestText::textOrder() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    QCOMPARE(sign(compareText(a.toUtf8(), b.toUtf8())), expected);
+    QCOMPARE(sign(compareText(b.toUtf8(), a.toUtf8())), -expected);
+    const QByteArray ka = textSortKey(a);
+    const QByteArray kb = textSortKey(b);
+    QCOMPARE(ka < kb ? -1 : kb < ka ? 1 : 0, expected);
 }
 
 QTEST_APPLESS_MAIN(TestText)

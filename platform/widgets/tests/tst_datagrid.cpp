@@ -2,16 +2,13 @@
 // current view, the tick-box column, the current row in both directions, and reading rows where
 // they are (no copy) with 100,000 rows. Also DataSet's own helpers and the display formats.
 
-#include "platform/text/codec.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataset.h"
 #include "platform/widgets/displayformat.h"
 #include "platform/widgets/memorydataset.h"
-#include "platform/widgets/sortorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -381,7 +378,7 @@ private slots:
     }
 
     // Names that agree in their first four Chinese characters (the eight bytes every row is first
-    // ordered by) still sort by the whole text; the key of any text is its GB18030 bytes.
+    // ordered by) still sort by the whole text.
     void longTextsSortByTheWholeText() {
         MemoryDataSet ds;
         ds.setFields({{"dwname"}});
@@ -396,13 +393,6 @@ private slots:
         QCOMPARE(grid.dataRow(1), 0); // 二 (er) before 一 (yi); equal names keep their order
         QCOMPARE(grid.dataRow(2), 3);
         QCOMPARE(grid.dataRow(3), 2);
-        for (const QString& text :
-             {QStringLiteral("Ab €〇ＡＢ长沙"), QStringLiteral("\U0001F697车 "), QString()}) {
-            QByteArray expected = tarvo::toGb18030(QString(text).remove(QRegularExpression(" +$")));
-            for (char& c : expected)
-                c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-            QCOMPARE(textSortKey(text), expected);
-        }
     }
 
     // Dates sort by date and time, NULL first, descending as well.
