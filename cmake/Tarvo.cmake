@@ -9,6 +9,25 @@ endif()
 set(TARVO_NODE_MODULES "${tarvo_node_prefix}/node_modules" CACHE PATH
   "node_modules folder holding the smpp package of the SMS tests")
 
+# tarvo_headers(target folder): the headers of a library, included as "<folder>/name.h" by the
+# library itself and by whoever links it. The include root is a folder of the build tree holding
+# a link to <folder> alone, so a library sees the headers of what it links and nothing else: the
+# compiler keeps the layers (a screen cannot include database/ headers, core links them privately).
+function(tarvo_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 # tarvo_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
 # One Qt Test program per library or subject, registered with ctest and run offscreen.
 function(tarvo_add_test)
@@ -18,8 +37,8 @@ function(tarvo_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-  # Shared test helpers: #include "testsupport/files.h".
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Shared test helpers: #include "testsupport/files.h"; every other header comes from the LIBS.
+  target_link_libraries(${T_NAME} PRIVATE tarvo_testsupport)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
