@@ -1,17 +1,18 @@
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "testsupport/files.h"
 
 #include "core/application.h"
 #include "core/screens.h"
-#include "platform/text/paramfile.h"
 #include "database/procedures/procedures.h"
 #include "database/tool/dbtool.h"
+#include "platform/text/paramfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/runningprograms.h"
 #include "platform/ui/testmode.h"
 
 #include <QDir>
@@ -76,6 +77,7 @@ void CoreFixture::start(const Database* database) {
     tarvo::ui::ModalRunner::clear();
     tarvo::ui::FileDialog::clear();
     tarvo::ui::Desktop::clear();
+    tarvo::ui::RunningPrograms::clear();
     tarvo::ui::Clock::clear();
     tarvo::db::initialiseDatabaseLayer();
     if (database) {

@@ -1,6 +1,6 @@
 // "数据备份" and "数据恢复" of the main window on a real database file, a restore by another
 // program while Tarvo runs, and database names that are not plain identifiers.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "core/application.h"
 #include "core/connectset.h"

@@ -1,7 +1,7 @@
 // The spreadsheet export writes what the grid shows: visible columns in the order displayed, dates
 // with the grid's format and never on another day, number formats carried over, tick columns as
 // "是"/"否". Every file is read back by xlrd and compared with the grid's displayed text.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"

@@ -1,5 +1,5 @@
 // Login: the checks in their order, the current user, the titles and the remembered name.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "core/application.h"
 #include "core/localsettings.h"

@@ -2,7 +2,7 @@
 // with the focus visible on each button it reaches, and, for screen readers and UI automation,
 // through the accessible tree, where each control is found from the window down by the name
 // users see and with its role.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "core/login.h"
 #include "core/mainwindow.h"

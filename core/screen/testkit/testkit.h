@@ -10,7 +10,7 @@
 //   key(screen, Qt::Key_Down);                 // to the focused widget
 //   clickRow(find<DataGrid>(screen, "rzdbgrdUnit"), 1);
 
-#include "core/tests/fixture.h"
+#include "core/testkit/fixture.h"
 
 #include <QList>
 #include <QString>

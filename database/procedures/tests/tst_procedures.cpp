@@ -1,6 +1,6 @@
 // The stored procedures, called the ways the screens call them, on a real database file.
 
-#include "../../schema/tests/testdatabase.h"
+#include "database/testkit/testdatabase.h"
 
 #include "database/engine/procedure.h"
 #include "platform/text/error.h"

@@ -2,7 +2,7 @@
 // "+" and text comparisons, statement forms and messages, each class a table of statements run
 // through the engine on the real schema.
 
-#include "testdatabase.h"
+#include "database/testkit/testdatabase.h"
 
 #include "platform/text/error.h"
 

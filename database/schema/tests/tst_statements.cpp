@@ -1,6 +1,6 @@
 // The statement texts the screens send, run on fixture data through the engine and the schema.
 
-#include "testdatabase.h"
+#include "database/testkit/testdatabase.h"
 
 #include "database/engine/procedure.h"
 #include "database/engine/sqlite_engine.h"

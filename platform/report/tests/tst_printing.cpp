@@ -1,7 +1,7 @@
 // The screens' entry points: the archive sheet (variables, photo, tags 1 and 2, missing template)
 // and the register lists, against a real database in a program folder with the shipped templates.
 
-#include "core/tests/fixture.h"
+#include "core/testkit/fixture.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
