@@ -89,6 +89,10 @@ int CountProcesses(const QString& name, const QString& procRoot) {
     return count;
 }
 
+bool SameProcessName(const QString& a, const QString& b) {
+    return normalised(a) == normalised(b);
+}
+
 bool IsProcessRunning(const QString& name, const QString& procRoot) {
     return CountProcesses(name, procRoot) > 0;
 }

@@ -23,6 +23,9 @@ int CountProcesses(const QString& name, const QString& procRoot = QStringLiteral
 // Whether any running process has that executable name. Throws like RunningProcessNames.
 bool IsProcessRunning(const QString& name, const QString& procRoot = QStringLiteral("/proc"));
 
+// Whether two executable names are one name by the rule above.
+bool SameProcessName(const QString& a, const QString& b);
+
 // Whether more than one running process has that executable name (the calling program counts when
 // it has the name: a second copy sees two). Throws like RunningProcessNames.
 bool GetProcessList(const QString& fileName, const QString& procRoot = QStringLiteral("/proc"));
