@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 
 #include "core/application.h"
-#include "core/dm.h"
+#include "core/dmengine.h"
 #include "platform/text/error.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/filedialog.h"
@@ -64,7 +64,7 @@ void TfrmMain::dxBarButton18Click() {
             MessageBox::question(this, QStringLiteral("文件已存在,请确认是否覆盖")) != MessageBox::Yes)
             return;
         ADOQuery1->close();
-        ADOQuery1->setConnection(&DM->adoCon());
+        tarvo::core::EngineDoor::bind(*ADOQuery1, nullptr);
         ADOQuery1->setSql(QStringLiteral("Backup database ") + DatabaseName.trimmed() +
                           QStringLiteral(" to disk=") + QuotedStr(file.trimmed()) +
                           QStringLiteral(" with init"));
@@ -103,7 +103,7 @@ void TfrmMain::dxBarButton19Click() {
             return;
         }
         ADOQuery1->close();
-        ADOQuery1->setConnection(master.connection());
+        tarvo::core::EngineDoor::bind(*ADOQuery1, master.connection());
         ADOQuery1->setSql(restoreBatch(DatabaseName.trimmed(), QuotedStr(file.trimmed())));
         try {
             ADOQuery1->open();
@@ -115,10 +115,10 @@ void TfrmMain::dxBarButton19Click() {
             MessageBox::plain(this, e.message());
         }
         ADOQuery1->close();
-        ADOQuery1->setConnection(nullptr);
+        tarvo::core::EngineDoor::bind(*ADOQuery1, nullptr);
         TerminateApplication();
     } catch (...) {
-        ADOQuery1->setConnection(nullptr);
+        tarvo::core::EngineDoor::bind(*ADOQuery1, nullptr);
         MessageBox::information(this, QStringLiteral("其它错误,请重新运行程序!"));
         TerminateApplication();
     }

@@ -1,10 +1,10 @@
 #include "dm.h"
 
 #include "core/application.h"
+#include "core/dmengine.h"
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
 #include "gridexport.h"
-#include "platform/process/processes.h"
 #include "platform/text/error.h"
 #include "platform/text/password.h"
 #include "platform/text/pinyin.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/runningprograms.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/tabworkspace.h"
 #include "platform/xls/xlswriter.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TDM* DM = nullptr;
 
@@ -36,7 +39,7 @@ TDM::TDM(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Impl>()) {
     tarvo::db::initialiseDatabaseLayer();
-    d->qry1.setConnection(&d->adoCon);
+    tarvo::core::EngineDoor::bind(d->qry1, &d->adoCon);
     d->adoCon.subscribe([this](const QString& sql) { d->log.append(sql); });
     d->adoCon.setRestoredHandler([this] { DatabaseRestored(); });
     if (!DM) {
@@ -67,7 +70,7 @@ void TDM::DataModuleCreate() {
     ProgramVersion = QStringLiteral(TARVO_VERSION);
     bool running = false;
     try {
-        running = tarvo::IsProcessRunning(QStringLiteral("Quillet"));
+        running = tarvo::ui::RunningPrograms::isRunning(QStringLiteral("Quillet"));
     } catch (const tarvo::Error& e) {
         MessageBox::plain(nullptr, e.message()); // "Oops..." and the system's reason
     }
@@ -77,8 +80,8 @@ void TDM::DataModuleCreate() {
     }
 }
 
-tarvo::db::Connection& TDM::adoCon() {
-    return d->adoCon;
+tarvo::db::Connection& tarvo::core::EngineDoor::adoCon(TDM& dm) {
+    return dm.d->adoCon;
 }
 
 void TDM::OpenConnection(const QString& server, const QString& database, const QString& password) {
@@ -106,7 +109,7 @@ void TDM::CloseConnection() {
 
 void TDM::OpenQuery(const QString& sql, Query& q) {
     try {
-        q.setConnection(&d->adoCon);
+        tarvo::core::EngineDoor::bind(q, &d->adoCon);
         q.close();
         q.clearSql();
         q.setSql(sql);
@@ -150,7 +153,7 @@ int TDM::CallProcedure(const QString& name, const QList<QPair<QString, QVariant>
         named.append({key, tarvo::db::Value::fromVariant(value)});
     tarvo::db::ProcedureResult result = d->adoCon.callProcedure(name, named);
     if (rows) {
-        rows->setConnection(&d->adoCon);
+        tarvo::core::EngineDoor::bind(*rows, &d->adoCon);
         rows->setSql(QStringLiteral("exec ") + name);
         rows->loadRows(result.rows);
     }
@@ -317,4 +320,32 @@ void TDM::CommitTrans() {
 }
 void TDM::RollbackTrans() {
     d->adoCon.rollback();
+}
+
+TDM::Transaction TDM::transaction() {
+    BeginTrans();
+    return Transaction(this);
+}
+
+TDM::Transaction::Transaction(TDM* dm)
+    : m_dm(dm) {}
+
+TDM::Transaction::Transaction(Transaction&& other) noexcept
+    : m_dm(std::exchange(other.m_dm, nullptr)) {}
+
+TDM::Transaction::~Transaction() {
+    if (!m_dm)
+        return;
+    try {
+        m_dm->RollbackTrans();
+    } catch (const std::exception& e) {
+        qWarning("Rollback failed: %s", e.what()); // a lost connection has rolled back already
+    }
+}
+
+void TDM::Transaction::commit() {
+    if (!m_dm)
+        throw tarvo::Error(QStringLiteral("事务已结束"), QString());
+    m_dm->CommitTrans();
+    m_dm = nullptr;
 }

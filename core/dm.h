@@ -34,6 +34,9 @@ namespace tarvo::widgets {
 class DataGrid;
 class TabWorkspace;
 } // namespace tarvo::widgets
+namespace tarvo::core {
+struct EngineDoor; // core/dmengine.h: the engine behind DM, for core only
+} // namespace tarvo::core
 
 // ---------------------------------------------------------------------------------------------
 // Application-wide values. Empty until set; cleared when the data module is destroyed.
@@ -65,18 +68,14 @@ QString QuotedDate(const QDate& date);
 
 // ---------------------------------------------------------------------------------------------
 // Query: a data set over the rows of one statement ("query" objects of the screens).
-// A grid shows it and follows its current row. The query is bound to a connection (DM->OpenQuery
-// binds it to adoCon); open() runs the SQL text and holds all returned rows; close() drops them.
+// A grid shows it and follows its current row. open() runs the SQL text on DM's connection and
+// holds all returned rows; close() drops them.
 
 class Query : public tarvo::widgets::DataSet {
     Q_OBJECT
 public:
     explicit Query(QObject* parent = nullptr);
     ~Query() override;
-
-    // The connection the query runs on (null until bound; DM binds it to adoCon).
-    tarvo::db::Connection* connection() const;
-    void setConnection(tarvo::db::Connection* connection);
 
     // SQL text (several lines allowed) and positional parameters (":Name", "@P1" or "?" in
     // order of appearance). setSql clears the parameters; neither reopens the query.
@@ -87,7 +86,7 @@ public:
     void setParameters(const QVariantList& values);
 
     // Runs the SQL text and holds its rows; the first row becomes current (none when empty).
-    // Throws tarvo::Error (no connection, failing statement); the query is then closed.
+    // Throws tarvo::Error (no data module, failing statement); the query is then closed.
     void open();
     void close();
     // Runs the same SQL again and keeps the current row index where possible (clamped).
@@ -113,6 +112,7 @@ public:
 
 private:
     friend class TDM;
+    friend struct tarvo::core::EngineDoor;
     void loadRows(const tarvo::db::ResultSet& rows); // opens the query on rows already fetched
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -133,9 +133,6 @@ public:
     // and, when no process "Quillet" runs, starts it through the desktop seam (working folder
     // data/binn) and sleeps 5000 ms through the clock seam. Without the starter: nothing at all.
     void DataModuleCreate();
-
-    // The one connection of the program.
-    tarvo::db::Connection& adoCon();
 
     // Opens adoCon with the three parameters of the parameter file. Builds ConnectionString()
     // first (server and database trimmed, password as given); throws tarvo::Error on failure.
@@ -162,6 +159,26 @@ public:
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+
+    // A transaction that rolls back unless committed, whatever way its scope is left:
+    //   auto t = DM->transaction();           // BeginTrans
+    //   DM->ExecuteSql(...); DM->ExecuteSql(...);
+    //   t.commit();                           // CommitTrans; without it: RollbackTrans
+    class Transaction {
+    public:
+        ~Transaction();
+        void commit(); // throws tarvo::Error; the transaction is then rolled back
+        Transaction(Transaction&& other) noexcept;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        Transaction& operator=(Transaction&&) = delete;
+
+    private:
+        friend class TDM;
+        explicit Transaction(TDM* dm);
+        TDM* m_dm;
+    };
+    [[nodiscard]] Transaction transaction(); // throws tarvo::Error when none can begin
 
     // Calls a stored procedure with named parameters ("@carno" or "carno"); returns its return
     // value. When rows is given, the procedure's result set is loaded into it (open).
@@ -205,6 +222,7 @@ public:
 
 private:
     friend class TADOConnection;
+    friend struct tarvo::core::EngineDoor;
     // A restore by another program replaced the database under adoCon: the user is told to start
     // the program again, and it ends as after its own restore.
     void DatabaseRestored();
@@ -243,7 +261,7 @@ bool IsPlainDatabaseName(const QString& name);
 QString DatabaseNameMessage(const QString& name);
 
 // ---------------------------------------------------------------------------------------------
-// Services of the data module's unit. All of them use DM->adoCon().
+// Services of the data module's unit. All of them use DM's connection.
 
 // "正常" when "SELECT 1 FROM " + table + " WHERE " + field + "=" + QuotedStr(value) (all three
 // trimmed) returns no row; otherwise the reason to show: "该数据在 <table> 表中已被使用,不能删除!",

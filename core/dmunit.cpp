@@ -37,11 +37,10 @@ QString ProgramFile(const QString& relative) {
     return ProgramDir() + QLatin1Char('/') + relative;
 }
 
-// Opens sql on a fresh query bound to adoCon; throws what the query throws.
+// Opens sql on a fresh query (on DM's connection); throws what the query throws.
 static void openScratch(Query& q, const QString& sql) {
     if (!DM)
         throw tarvo::Error(QStringLiteral("数据模块未创建"), sql);
-    q.setConnection(&DM->adoCon());
     q.setSql(sql);
     q.open();
 }

@@ -1,12 +1,12 @@
 #include "dm.h"
 
-#include "database/engine/connection.h"
+#include "core/dmengine.h"
 #include "platform/text/error.h"
 
 #include <optional>
 
 struct Query::Impl {
-    tarvo::db::Connection* connection = nullptr;
+    tarvo::db::Connection* connection = nullptr; // null: DM's
     QString sql;
     QVariantList parameters;
     std::optional<tarvo::db::ResultSet> rows; // set while open
@@ -22,11 +22,11 @@ Query::Query(QObject* parent)
 
 Query::~Query() = default;
 
-tarvo::db::Connection* Query::connection() const {
-    return d->connection;
+tarvo::db::Connection* tarvo::core::EngineDoor::connection(const Query& q) {
+    return q.d->connection;
 }
-void Query::setConnection(tarvo::db::Connection* connection) {
-    d->connection = connection;
+void tarvo::core::EngineDoor::bind(Query& q, tarvo::db::Connection* connection) {
+    q.d->connection = connection;
 }
 
 QString Query::sql() const {
@@ -56,9 +56,10 @@ static QList<tarvo::db::Value> toValues(const QVariantList& values) {
 
 void Query::open() {
     close();
-    if (!d->connection)
+    if (!d->connection && !DM)
         throw tarvo::Error(QStringLiteral("查询未连接数据库"), d->sql);
-    d->rows = d->connection->query(d->sql, toValues(d->parameters));
+    tarvo::db::Connection& c = d->connection ? *d->connection : tarvo::core::EngineDoor::adoCon();
+    d->rows = c.query(d->sql, toValues(d->parameters));
     d->pastEnd = false;
     setCurrentRow(d->rows->rowCount() > 0 ? 0 : -1);
     notifyReset();

@@ -332,15 +332,10 @@ void TfrmUser::ToolButton6Click() {
     if (MessageBox::question(this, QStringLiteral("请确认是否删除当前所选用户")) != MessageBox::Yes)
         return;
     try {
-        DM->BeginTrans();
-        try {
-            DM->ExecuteSql(QStringLiteral("DELETE FROM tUser WHERE cUCode=") + QuotedStr(code));
-            DM->ExecuteSql(QStringLiteral("DELETE FROM tUserRole WHERE cUCode=") + QuotedStr(code));
-            DM->CommitTrans();
-        } catch (...) {
-            DM->RollbackTrans();
-            throw;
-        }
+        auto transaction = DM->transaction();
+        DM->ExecuteSql(QStringLiteral("DELETE FROM tUser WHERE cUCode=") + QuotedStr(code));
+        DM->ExecuteSql(QStringLiteral("DELETE FROM tUserRole WHERE cUCode=") + QuotedStr(code));
+        transaction.commit();
     } catch (const std::exception&) {
         notice(this, QStringLiteral("删除用户数据失败!"));
         return;

@@ -39,7 +39,6 @@ const QString kDaysLabel = QStringLiteral("未来               天内到期提�
 // Opens sql into q; a failure is thrown with its text (the popup shows it).
 void openOrThrow(const QString& sql, Query& q) {
     q.close();
-    q.setConnection(&DM->adoCon());
     q.setSql(sql);
     q.open();
 }

@@ -5,7 +5,7 @@
 #include "archive/carphoto.h"
 #include "archivetest.h"
 
-#include "database/engine/connection.h"
+#include "core/dmengine.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -468,7 +468,7 @@ private slots:
         params.password = QStringLiteral("sa-test");
         params.dataDir = program->folder() + QStringLiteral("/data");
         other.open(params);
-        const int id = DM->adoCon().subscribe([&](const QString& sql) {
+        const int id = tarvo::core::EngineDoor::adoCon().subscribe([&](const QString& sql) {
             if (sql.startsWith(QLatin1String("exec provtblcar_add")) && other.isOpen()) {
                 other.execute(QStringLiteral(
                     "INSERT INTO tblcar (dano,carno,lrdt) VALUES ('X1','湘A00001',getdate())"));
@@ -483,7 +483,7 @@ private slots:
         fillRequired(card, QStringLiteral("D1"), QStringLiteral("湘A00001"));
         MessageBox::clear();
         QTest::mouseClick(button(card, "SpeedButton1"), Qt::LeftButton);
-        DM->adoCon().unsubscribe(id);
+        tarvo::core::EngineDoor::adoCon().unsubscribe(id);
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("错误提示"));
         QCOMPARE(MessageBox::lastShown().icon, MessageBox::Critical);

@@ -7,7 +7,7 @@
 #include "bench/common/fleet.h"
 #include "bench/common/rawstep.h"
 #include "core/dm.h"
-#include "database/engine/connection.h"
+#include "core/dmengine.h"
 #include "database/engine/sqlite_engine.h"
 #include "database/tsql/translate.h"
 #include "platform/text/error.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         TDM dm;
         SetProgramDir(dir);
         dm.OpenConnection(QStringLiteral("(local)"), name, QStringLiteral("bench"));
-        sqlite3* raw = db::sqliteHandle(dm.adoCon());
+        sqlite3* raw = db::sqliteHandle(tarvo::core::EngineDoor::adoCon(dm));
         const QString translated = tsql::translateForSqlite(kStatement).sql;
 
         TFmCarnew list;
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
         const int rows = grid->viewRowCount();
         const double ratio = queryMs / rawMs;
         // Where the time goes: the database layer alone, then its rows opened in a query no grid shows.
-        const double resultMs = best(rounds, [&] { (void)dm.adoCon().query(kStatement); });
+        const double resultMs =
+            best(rounds, [&] { (void)tarvo::core::EngineDoor::adoCon(dm).query(kStatement); });
         Query alone;
         const double openMs = best(rounds, [&] { DM->OpenQuery(kStatement, alone); });
         alone.close();

@@ -7,7 +7,7 @@
 
 #include "bench/common/fleet.h"
 #include "core/dm.h"
-#include "database/engine/connection.h"
+#include "core/dmengine.h"
 #include "database/engine/sqlite_engine.h"
 #include "database/tsql/translate.h"
 #include "platform/text/error.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         }
         DM->OpenConnection(QStringLiteral("(local)"), kDatabase + QString::number(vehicles),
                            QStringLiteral("bench"));
-        sqlite3* raw = db::sqliteHandle(DM->adoCon());
+        sqlite3* raw = db::sqliteHandle(tarvo::core::EngineDoor::adoCon());
         out << "member          filter        rows     raw ms  query ms   list ms   ratio\n";
         for (const registers::Register kind : registers::allRegisters()) {
             std::unique_ptr<registers::RegisterList> list(registers::createRegisterList(kind));

@@ -1,12 +1,13 @@
 // Data module services: queries, statements, drop-down filling, export, tabs, checks and rights.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
-#include "database/engine/connection.h"
+#include "core/dmengine.h"
 #include "platform/text/error.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/runningprograms.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/tabworkspace.h"
 
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using tarvo::ui::MessageBox;
@@ -46,6 +48,8 @@ private slots:
     void recordCountExceeds();
     void encrypt();
     void gridSortsAsOrderBy();
+    void transaction_data();
+    void transaction();
 };
 
 void TestDataServices::quotedStr_data() {
@@ -117,17 +121,18 @@ void TestDataServices::connectionString() {
     }
     QCOMPARE(dm.ConnectionString(), expected);
     // The database was made with the empty sa password: only that one opens it.
-    QCOMPARE(dm.adoCon().isOpen(), password.isEmpty());
-    if (dm.adoCon().isOpen()) {
-        QCOMPARE(dm.adoCon().params().server, server.trimmed());
-        QCOMPARE(dm.adoCon().params().database, database.trimmed());
-        QCOMPARE(dm.adoCon().params().password, password);
+    QCOMPARE(tarvo::core::EngineDoor::adoCon(dm).isOpen(), password.isEmpty());
+    if (tarvo::core::EngineDoor::adoCon(dm).isOpen()) {
+        QCOMPARE(tarvo::core::EngineDoor::adoCon(dm).params().server, server.trimmed());
+        QCOMPARE(tarvo::core::EngineDoor::adoCon(dm).params().database, database.trimmed());
+        QCOMPARE(tarvo::core::EngineDoor::adoCon(dm).params().password, password);
     }
 }
 
 void TestDataServices::dataModuleCreate() {
     using tarvo::ui::Clock;
     using tarvo::ui::Desktop;
+    using tarvo::ui::RunningPrograms;
     // Without the starter: no version, nothing started, no wait.
     {
         CoreFixture f;
@@ -147,21 +152,27 @@ void TestDataServices::dataModuleCreate() {
         QCOMPARE(Desktop::requests().first().workingDirectory, f.file(QStringLiteral("data/binn")));
         QCOMPARE(Clock::sleeps(), QList<int>{5000});
     }
-    // With the starter already running: neither started again nor waited for.
+    // With the starter already running (under any case of its name): neither started again nor
+    // waited for.
     {
         CoreFixture f;
         f.writeFile(QStringLiteral("data/binn/Quillet"), "#!/bin/sh\n");
-        const QString running = f.file(QStringLiteral("Quillet"));
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), running));
-        QProcess process;
-        process.start(running, {QStringLiteral("30")});
-        QVERIFY(process.waitForStarted());
+        RunningPrograms::setRunning({QStringLiteral("QUILLET.EXE")});
         f.createDM().DataModuleCreate();
-        process.kill();
-        process.waitForFinished();
+        QCOMPARE(RunningPrograms::asked(), QStringList{QStringLiteral("Quillet")});
         QCOMPARE(ProgramVersion, QStringLiteral(TARVO_VERSION));
         QVERIFY(Desktop::requests().isEmpty());
         QVERIFY(Clock::sleeps().isEmpty());
+    }
+    // The list of processes cannot be read: the reason is shown, then the starter is started.
+    {
+        CoreFixture f;
+        f.writeFile(QStringLiteral("data/binn/Quillet"), "#!/bin/sh\n");
+        RunningPrograms::setFailure(QStringLiteral("Oops... /proc: Permission denied"));
+        f.createDM().DataModuleCreate();
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Oops... /proc: Permission denied"));
+        QCOMPARE(Desktop::requests().size(), 1);
+        QCOMPARE(Clock::sleeps(), QList<int>{5000});
     }
 }
 
@@ -173,7 +184,7 @@ void TestDataServices::openQuery() {
     const QString sql = QStringLiteral("select dataname from tblbase\nwhere info='PDDJ'");
     dm.OpenQuery(sql, q);
     QVERIFY(q.isOpen());
-    QCOMPARE(q.connection(), &dm.adoCon());
+    QCOMPARE(tarvo::core::EngineDoor::connection(q), &tarvo::core::EngineDoor::adoCon(dm));
     QCOMPARE(q.sql(), sql);
     QCOMPARE(q.rowCount(), 3);
     QCOMPARE(q.currentRow(), 0);
@@ -200,6 +211,9 @@ void TestDataServices::openQueryFailureLeavesQueryClosed() {
 }
 
 void TestDataServices::queryCursorAndLocate() {
+    Query unbound; // runs on DM's connection: none yet
+    unbound.setSql(QStringLiteral("select 1 as n"));
+    QVERIFY_THROWS_EXCEPTION(tarvo::Error, unbound.open());
     CoreFixture f;
     TDM& dm = f.connectDM();
     Query q;
@@ -217,9 +231,9 @@ void TestDataServices::queryCursorAndLocate() {
     q.close();
     QVERIFY(!q.isOpen());
     QCOMPARE(q.currentRow(), -1);
-    Query unbound;
-    unbound.setSql(QStringLiteral("select 1"));
-    QVERIFY_THROWS_EXCEPTION(tarvo::Error, unbound.open());
+    unbound.open();
+    QCOMPARE(unbound.rowCount(), 1);
+    QCOMPARE(unbound.fieldText(QStringLiteral("n")), QStringLiteral("1"));
 }
 
 void TestDataServices::openParamQuery() {
@@ -600,6 +614,50 @@ void TestDataServices::gridSortsAsOrderBy() {
         QCOMPARE(shown.size(), texts.size() + 1);
         QCOMPARE(shown, expected);
     }
+}
+
+void TestDataServices::transaction_data() {
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<bool>("failing"); // a statement between the two inserts fails
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("committed") << true << false << QStringList{"A", "B"};
+    QTest::newRow("left without commit") << false << false << QStringList();
+    QTest::newRow("left by a failing statement") << true << true << QStringList();
+}
+
+// DM->transaction() keeps the statements only when committed; leaving its scope otherwise, by an
+// error too, rolls them back, and the connection takes the next transaction.
+void TestDataServices::transaction() {
+    QFETCH(bool, commit);
+    QFETCH(bool, failing);
+    QFETCH(QStringList, kept);
+    CoreFixture f;
+    TDM& dm = f.connectDM();
+    const QString insert = QStringLiteral("insert into tblbase (info,dataname) values ('TX',?)");
+    try {
+        auto transaction = dm.transaction();
+        dm.ExecuteSql(insert, {QStringLiteral("A")});
+        if (failing)
+            dm.ExecuteSql(QStringLiteral("insert into no_such_table values (1)"));
+        dm.ExecuteSql(insert, {QStringLiteral("B")});
+        if (commit)
+            transaction.commit();
+    } catch (const tarvo::Error&) {
+        QVERIFY(failing);
+    }
+    Query q;
+    dm.OpenQuery(QStringLiteral("select dataname from tblbase where info='TX' order by dataname"), q);
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.fieldText(QStringLiteral("dataname"));
+    QCOMPARE(rows, kept);
+    auto next = dm.transaction();
+    dm.ExecuteSql(insert, {QStringLiteral("C")});
+    next.commit();
+    QCOMPARE(dm.OpenParamQuery(QStringLiteral("select count(*) as n from tblbase where info='TX'"), 0, {},
+                               QStringLiteral("n"))
+                 .toInt(),
+             kept.size() + 1);
 }
 
 QTEST_MAIN(TestDataServices)

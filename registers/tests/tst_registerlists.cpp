@@ -2,8 +2,6 @@
 // refresh rules, footers, and bad input in the query panel.
 #include "registertest.h"
 
-#include "database/engine/connection.h"
-
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
@@ -294,7 +292,7 @@ void TestRegisterLists::maintenanceDeleteFailureIsShown() {
     auto list = openList(Register::Maintenance);
     TestProgram::exec("INSERT INTO tblcar_wh (autoid,carno,whdt) VALUES (3,'湘A12345','2024-05-01')");
     click(list.get(), "SbQuery");
-    DM->adoCon().close();
+    DM->CloseConnection();
     MessageBox::setNextAnswer(MessageBox::Ok);
     DM->clearStatementLog();
     click(list.get(), "SbDelete");
@@ -308,7 +306,7 @@ void TestRegisterLists::otherDeleteFailuresReachTheErrorReport() {
     auto rating = openList(Register::Rating);
     TestProgram::exec("INSERT INTO tblcar_pd (autoid,carno,pddt) VALUES (3,'湘A12345','2024-05-01')");
     click(rating.get(), "SbQuery");
-    DM->adoCon().close();
+    DM->CloseConnection();
     MessageBox::clear();
     MessageBox::setNextAnswer(MessageBox::Ok);
     DM->clearStatementLog();
