@@ -17,8 +17,6 @@
 
 using tarvo::ui::MessageBox;
 
-TfrmConnectSet* frmConnectSet = nullptr;
-
 namespace {
 QString sysFile() {
     return ProgramFile(QStringLiteral("Sys.dll"));
@@ -41,11 +39,6 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmConnectSet"));
     setWindowTitle(QStringLiteral("数据库连接参数设置"));
-    frmConnectSet = this;
-    connect(this, &QDialog::finished, this, [this] {
-        if (frmConnectSet == this)
-            frmConnectSet = nullptr;
-    });
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -99,10 +92,7 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent)
     adjustSize();
 }
 
-TfrmConnectSet::~TfrmConnectSet() {
-    if (frmConnectSet == this)
-        frmConnectSet = nullptr;
-}
+TfrmConnectSet::~TfrmConnectSet() = default;
 
 void TfrmConnectSet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -27,6 +27,3 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-// The dialog while it is open (cleared when it closes).
-extern TfrmConnectSet* frmConnectSet;

@@ -1,5 +1,5 @@
 // Main window: side bar, tabs and their icons, status texts, outside programs and exit.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "core/application.h"
 #include "core/mainwindow.h"
@@ -204,7 +204,8 @@ void TestMainWindow::statusPanels() {
     QCOMPARE(w.StatusPanelText(2), QStringLiteral(" 星期日"));
     QCOMPARE(w.StatusPanelText(3), QStringLiteral(" 使用单位：某运输公司"));
     tarvo::ui::Clock::setNow(QDateTime(QDate(2024, 5, 11), QTime(23, 59))); // a Saturday
-    w.Timer1Timer();
+    QVERIFY(QMetaObject::invokeMethod(w.findChild<QTimer*>(QStringLiteral("Timer1")),
+                                      "timeout")); // the minute tick
     QCOMPARE(w.StatusPanelText(1), QStringLiteral(" 系统时间：2024-05-11 23:59"));
     QVERIFY(!w.dxStatusBar1->isVisible());
     CurrentUserName.clear();

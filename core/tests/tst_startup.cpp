@@ -1,13 +1,13 @@
 // Start-up: local settings, splash, connection check, connection dialog and the start-up steps.
-#include "fixture.h"
+#include "core/testkit/fixture.h"
 
 #include "core/application.h"
 #include "core/connectset.h"
+#include "core/dmengine.h"
 #include "core/localsettings.h"
 #include "core/login.h"
 #include "core/splash.h"
 #include "core/startup.h"
-#include "database/engine/connection.h"
 #include "platform/text/paramfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messagebox.h"
@@ -299,7 +299,7 @@ void TestStartup::checkConnectSuccess() {
     splash.CheckConnect(status);
     QCOMPARE(status, QString());
     QCOMPARE(DatabaseName, QStringLiteral(" CLGL ")); // as read
-    QVERIFY(dm.adoCon().isOpen());
+    QVERIFY(tarvo::core::EngineDoor::adoCon(dm).isOpen());
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
@@ -307,8 +307,7 @@ void TestStartup::connectDialogShowsFile() {
     CoreFixture f;
     f.writeFile(QStringLiteral("Sys.dll"), encodeSysText("DBServer=srv\r\nDBName=db\r\nPWD= p=w \r\n"));
     TfrmConnectSet dialog;
-    QCOMPARE(frmConnectSet, &dialog);
-    dialog.FormShow();
+    dialog.show(); // reads the file as it opens
     QCOMPARE(dialog.rzedtServerName->text(), QStringLiteral("srv"));
     QCOMPARE(dialog.rzedtDBName->text(), QStringLiteral("db"));
     QCOMPARE(dialog.rzedtPWD->text(), QStringLiteral(" p=w "));
@@ -317,7 +316,8 @@ void TestStartup::connectDialogShowsFile() {
     QCOMPARE(dialog.windowTitle(), QStringLiteral("数据库连接参数设置"));
 
     f.writeFile(QStringLiteral("Sys.dll"), "no tag here");
-    dialog.FormShow();
+    dialog.hide();
+    dialog.show();
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("对不起,数据库连接参数文件格式错误!"));
     QCOMPARE(dialog.rzedtServerName->text(), QString());
 }
@@ -375,7 +375,7 @@ void TestStartup::connectDialogSavesThreeLinesWithoutValidFile() {
     dialog.rzedtServerName->setText(QStringLiteral(" (local) "));
     dialog.rzedtDBName->setText(QStringLiteral(" CLGL"));
     dialog.rzedtPWD->setText(QString());
-    dialog.RzBitBtn1Click();
+    dialog.RzBitBtn1->click();
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("设置参数成功!"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(sysLines(f), (QStringList{"DBServer=(local)", "DBName=CLGL", "PWD="}));
@@ -386,10 +386,10 @@ void TestStartup::connectDialogKeepsOtherLines() {
     f.writeFile(QStringLiteral("Sys.dll"),
                 encodeSysText("; first\r\nPWD=old\r\nExtra=1\r\nDBName=old\r\nDBServer=old\r\nLast=2\r\n"));
     TfrmConnectSet dialog;
-    dialog.FormShow();
+    dialog.show();
     dialog.rzedtServerName->setText(QStringLiteral("new-server"));
     dialog.rzedtPWD->setText(QStringLiteral(" secret "));
-    dialog.RzBitBtn1Click();
+    dialog.RzBitBtn1->click();
     QCOMPARE(sysLines(f), (QStringList{"; first", "PWD=secret", "Extra=1", "DBName=old",
                                        "DBServer=new-server", "Last=2"}));
 }
@@ -420,7 +420,6 @@ void TestStartup::connectDialogUnreadableFile() {
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("其它错误!"));
     QCOMPARE(MessageBox::lastShown().caption, QStringLiteral("提示"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(frmConnectSet, &dialog);
 }
 
 void TestStartup::connectDialogEnterMovesOn() {

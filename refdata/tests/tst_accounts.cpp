@@ -45,8 +45,7 @@ QStringList detail(const TfrmUser& screen) {
 const QStringList kEmptyDetail = {"", "", "", "无效"};
 
 void clickEntry(TfrmUser& screen, int row) {
-    screen.rzlstCard->setCurrentRow(row);
-    screen.rzlstCardClick();
+    tarvo::test::clickItem(screen.rzlstCard, row);
 }
 
 } // namespace
@@ -362,12 +361,12 @@ private slots:
         TfrmLogin login;
         login.dxedtName->setText("u'1");
         login.dxedtPWD->setText(changed ? QStringLiteral("new'pw") : QStringLiteral("old"));
-        login.sbtnLoginClick();
+        login.sbtnLogin->click();
         QVERIFY2(login.MainWindow(), qPrintable(MessageBox::lastShown().text));
         TfrmLogin again;
         again.dxedtName->setText("u'1");
         again.dxedtPWD->setText(changed ? QStringLiteral("old") : QStringLiteral("new'pw"));
-        again.sbtnLoginClick();
+        again.sbtnLogin->click();
         QCOMPARE(MessageBox::lastShown().text, QStringLiteral("对不起,密码错误!"));
     }
 

@@ -231,8 +231,7 @@ private slots:
         TfrmUnit screen;
         screen.show();
         QCOMPARE(screen.rzedtUCode->text(), QStringLiteral("0003")); // last row after opening
-        screen.qryUnit->setCurrentRow(1);
-        screen.rzdbgrdUnitCellClick();
+        tarvo::test::clickRow(screen.rzdbgrdUnit, 1);
         QCOMPARE(screen.rzedtUName->text(), QStringLiteral("乙"));
         screen.ToolButton5->click();
         QCOMPARE(screen.mode(), TfrmUnit::Changing);
@@ -323,8 +322,7 @@ private slots:
         addUnit("0003", "丙", "01");
         TfrmUnit screen;
         screen.show();
-        screen.qryUnit->setCurrentRow(0);
-        screen.rzdbgrdUnitCellClick();
+        tarvo::test::clickRow(screen.rzdbgrdUnit, 0);
         (changing ? screen.ToolButton5 : screen.ToolButton4)->click();
         screen.rzedtUName->setText(QStringLiteral("不保存"));
         screen.ToolButton1->click();
