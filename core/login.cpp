@@ -6,6 +6,7 @@
 #include "core/mainwindow.h"
 #include "core/picture.h"
 #include "core/pictures/layout.h"
+#include "core/title.h"
 #include "platform/ui/messagebox.h"
 #include "platform/widgets/enterkey.h"
 #include "platform/widgets/focusframe.h"
@@ -19,7 +20,7 @@
 using tarvo::ui::MessageBox;
 
 namespace {
-const QString kTitle = QStringLiteral("Vardel车辆技术档案管理系统");
+const QString kTitle = ApplicationTitle();
 const QString kOrganisationPlaceholder = QStringLiteral("在此设置公司名称");
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/localsettings.h"
 #include "core/login.h"
 #include "core/splash.h"
+#include "core/title.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 
@@ -30,7 +31,7 @@ Startup::~Startup() {
 }
 
 void Startup::CreateModules() {
-    tarvo::ui::MessageBox::setApplicationTitle(QStringLiteral("Vardel车辆技术档案管理系统"));
+    tarvo::ui::MessageBox::setApplicationTitle(ApplicationTitle());
     m_dm = std::make_unique<TDM>();
     m_dm->DataModuleCreate();
     m_splash = std::make_unique<TfrmSplash>();

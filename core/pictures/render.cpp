@@ -2,6 +2,7 @@
 //   tarvo-render-pictures <folder>
 // The results are committed under core/pictures/ (they need the font "WenQuanYi Micro Hei").
 #include "layout.h"
+#include "title.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ const QColor kDeep(0x16, 0x3a, 0x6b);
 const QColor kBlue(0x1f, 0x5f, 0xa8);
 const QColor kTeal(0x1c, 0x8a, 0x9a);
 const QColor kAccent(0xf2, 0xa6, 0x1f);
-const QString kTitle = QStringLiteral("Vardel车辆技术档案管理系统");
+const QString kTitle = ApplicationTitle();
 
 QFont cjk(int pixelSize, bool bold = false) {
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));

@@ -11,7 +11,7 @@ namespace {
 
 // Parameters of provtblcar_add between @bs and @autoid, in call order; each names its column.
 const QStringList& archiveColumns() {
-    static const QStringList specs = {
+    static const QStringList declarations = {
         "dano:t50",  "carno:t50", "dwname:t50", "address:t50", "tele:t50",    "yyno:t50",  "cxcp:t50",
         "dtcc:d",    "dtyx:d",    "lc:n",       "dw:n",        "fullzl:n",    "nullzl:n",  "wlcc:t50",
         "qdfs:t50",  "rylb:t50",  "edgl:t50",   "dpno:t50",    "fdjno:t50",   "fdjxh:t50", "ys:t50",
@@ -19,7 +19,7 @@ const QStringList& archiveColumns() {
         "syxgs:t50", "syxdt:d",   "jqxno:t50",  "jqxje:n",     "jqxgs:t50",   "jqxdt:d",   "cyxno:t50",
         "cyxje:n",   "cyxgs:t50", "cyxdt:d",    "xczno:t50",   "hgzno:t50",   "nsdt:d",    "ccs:n",
         "cz:t20",    "htele:t50"};
-    return specs;
+    return declarations;
 }
 
 void refuseDuplicate(Connection& c, const char* column, const QString& value, qint64 autoid,

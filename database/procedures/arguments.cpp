@@ -110,9 +110,9 @@ QString trimmedArg(const ProcedureArgs& args, const QString& name) {
     return args[name].toString().trimmed();
 }
 
-QList<ProcedureParam> declare(const QStringList& specs) {
+QList<ProcedureParam> declare(const QStringList& declarations) {
     QList<ProcedureParam> params;
-    for (const QString& declaration : specs) {
+    for (const QString& declaration : declarations) {
         const QString spec = declaration.section(u'=', 0, 0);
         ProcedureParam p;
         if (declaration.contains(u'=')) {

@@ -25,7 +25,7 @@ QString trimmedArg(const ProcedureArgs& args, const QString& name);
 // Parameter declarations in the compact form "name:kind[width]", kinds i (int), n (decimal),
 // d (datetime), b (bytes), t (text, width required), e.g. {"bs:i", "carno:t20", "lc:n"}; a
 // parameter that calls may leave out has its default after "=" ("autoid:i=0").
-QList<ProcedureParam> declare(const QStringList& specs);
+QList<ProcedureParam> declare(const QStringList& declarations);
 
 // The columns named like the declared parameters (except those in skip) and their values, each
 // converted by the parameter's kind with the functions above.

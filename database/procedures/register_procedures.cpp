@@ -99,13 +99,14 @@ ProcedureResult checkPolicyNumber(Connection& c, const ProcedureArgs& args) {
 
 const QList<ProcedureParam>& insuranceParams() {
     static const auto params = [] {
-        QStringList specs = {"carno:t20", "bdno:t50", "jbr:t10", "bxlb:t50",  "bxgs:t50", "bxje:n",
-                             "ccs:n",     "dtbx:d",   "dtdq:d",  "info:t100", "lrdt:d",   "opertor:t10"};
+        QStringList declarations = {"carno:t20", "bdno:t50",  "jbr:t10", "bxlb:t50",
+                                    "bxgs:t50",  "bxje:n",    "ccs:n",   "dtbx:d",
+                                    "dtdq:d",    "info:t100", "lrdt:d",  "opertor:t10"};
         for (const char* item : {"cs", "sz", "csry", "bl", "dq", "zr", "mp"}) {
             const QString prefix = QString::fromLatin1(item);
-            specs << prefix + "bf:n" << prefix + "be:n" << prefix + "info:t50";
+            declarations << prefix + "bf:n" << prefix + "be:n" << prefix + "info:t50";
         }
-        return declare(specs);
+        return declare(declarations);
     }();
     return params;
 }
