@@ -2,7 +2,7 @@
 // Test fixture of the application and its screens: a program folder in a temporary directory
 // holding a fresh embedded database ("CLGL", Admin with the empty password) and its Sys.dll, the
 // seams in test mode and cleared, and optionally DM connected to it. Linked as the library
-// tarvo_core_testsupport by the tests of core and of the screen libraries.
+// tarvo_core_testkit by the tests of core and of the screen libraries.
 
 #include "core/dm.h"
 
