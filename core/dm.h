@@ -109,6 +109,7 @@ public:
     QVariant value(int row, int field) const override;
     // Date-times as their stored text "yyyy-MM-dd hh:mm:ss.zzz", which orders as the dates do.
     QVariant sortValue(int row, int field) const override;
+    double number(int row, int field) const override;
 
 private:
     friend class TDM;

@@ -132,6 +132,22 @@ QVariant Query::value(int row, int field) const {
     return d->rows->value(row, field).toVariant();
 }
 
+double Query::number(int row, int field) const {
+    if (d->rows && row >= 0 && row < d->rows->rowCount() && field >= 0 && field < d->rows->columnCount()) {
+        switch (d->rows->type(row, field)) {
+        case tarvo::db::Value::Type::Null:
+            return 0;
+        case tarvo::db::Value::Type::Integer:
+            return double(d->rows->integer(row, field));
+        case tarvo::db::Value::Type::Real:
+            return d->rows->real(row, field);
+        default:
+            break;
+        }
+    }
+    return value(row, field).toDouble();
+}
+
 QVariant Query::sortValue(int row, int field) const {
     if (d->rows && row >= 0 && row < d->rows->rowCount() && field >= 0 && field < d->rows->columnCount() &&
         d->rows->type(row, field) == tarvo::db::Value::Type::DateTime)

@@ -47,7 +47,7 @@ public:
             } else if (open) {
                 const int field = dataSet->fieldIndex(s.field);
                 for (int row = 0; field >= 0 && row < rows; ++row) {
-                    total += dataSet->value(row, field).toDouble();
+                    total += dataSet->number(row, field);
                 }
             }
             m_texts[i] = formatNumber(total, s.format.isEmpty() ? QStringLiteral("0.##") : s.format);

@@ -26,6 +26,9 @@ public:
     // The value a sort compares: value() unless the data set has a cheaper one that orders the
     // same way (a query gives stored date-times as their fixed-width text).
     virtual QVariant sortValue(int row, int field) const { return value(row, field); }
+    // A value as a number, for sums (NULL and text that is no number count 0): value().toDouble()
+    // unless the data set can read its numbers without making a QVariant.
+    virtual double number(int row, int field) const { return value(row, field).toDouble(); }
     // Only fields that are editable (a tick column of an in-memory table) accept values.
     virtual bool isEditable(int /*field*/) const { return false; }
     virtual bool setValue(int /*row*/, int /*field*/, const QVariant& /*value*/) { return false; }
