@@ -110,6 +110,9 @@ public:
     // Date-times as their stored text "yyyy-MM-dd hh:mm:ss.zzz", which orders as the dates do.
     QVariant sortValue(int row, int field) const override;
     double number(int row, int field) const override;
+    // A cell as text without making a QVariant: texts and date-times as stored (a date-time reads
+    // "yyyy-MM-dd HH:mm:ss.zzz"), numbers as value().toString(), NULL and bad cells empty.
+    QString text(int row, int field) const;
 
 private:
     friend class TDM;

@@ -132,6 +132,13 @@ QVariant Query::value(int row, int field) const {
     return d->rows->value(row, field).toVariant();
 }
 
+QString Query::text(int row, int field) const {
+    if (!d->rows || row < 0 || row >= d->rows->rowCount() || field < 0 || field >= d->rows->columnCount() ||
+        d->rows->isNull(row, field))
+        return {};
+    return d->rows->text(row, field);
+}
+
 double Query::number(int row, int field) const {
     if (d->rows && row >= 0 && row < d->rows->rowCount() && field >= 0 && field < d->rows->columnCount()) {
         switch (d->rows->type(row, field)) {

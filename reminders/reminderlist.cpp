@@ -51,9 +51,9 @@ void ReminderList::load(const Query& rows) {
             if (fields[f] < 0)
                 texts[f].clear();
             else if (f == Dt)
-                texts[f] = DueDateText(rows.value(r, fields[f]));
+                texts[f] = DueDateText(rows.text(r, fields[f]));
             else
-                texts[f] = rows.value(r, fields[f]).toString();
+                texts[f] = rows.text(r, fields[f]);
         }
         append(texts);
     }
@@ -129,15 +129,12 @@ bool ReminderList::setValue(int row, int field, const QVariant& value) {
     return true;
 }
 
-QString DueDateText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime || value.metaType().id() == QMetaType::QDate) {
-        const QDateTime when = value.toDateTime();
-        return when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy-MM-dd"))
-                                          : when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    return value.toString().trimmed();
+QString DueDateText(const QString& cell) {
+    const bool stored = cell.size() == 23 && cell[4] == u'-' && cell[7] == u'-' && cell[10] == u' ' &&
+                        cell[13] == u':' && cell[16] == u':' && cell[19] == u'.';
+    if (!stored)
+        return cell.trimmed();
+    return QStringView(cell).sliced(10) == u" 00:00:00.000" ? cell.left(10) : cell.left(19);
 }
 
 } // namespace reminders

@@ -64,7 +64,8 @@ private:
     QVector<bool> m_ticks;
 };
 
-// The date text a due date shows in the list: "yyyy-MM-dd", with the time only when it has one.
-QString DueDateText(const QVariant& value);
+// The date text a due date shows in the list, from the cell's text (a stored date-time reads
+// "yyyy-MM-dd HH:mm:ss.zzz"): "yyyy-MM-dd", with the time to the second only when it has one.
+QString DueDateText(const QString& cell);
 
 } // namespace reminders

@@ -6,6 +6,7 @@
 // Exits with 1 when a list takes more than 1.3 times the raw stepping.
 
 #include "bench/common/fleet.h"
+#include "bench/common/rawstep.h"
 #include "core/dm.h"
 #include "core/dmengine.h"
 #include "database/engine/sqlite_engine.h"
@@ -33,38 +34,6 @@ namespace {
 
 const QString kDatabase = QStringLiteral("REGISTERS");
 quint64 g_checksum = 0; // keeps the cells read
-
-// Steps the statement and touches every cell as a reader of the result would; returns the rows.
-qint64 rawPass(sqlite3* db, const QString& sql) {
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-        throw Error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
-    const int columns = sqlite3_column_count(st);
-    qint64 rows = 0;
-    quint64 checksum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                checksum += quint64(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                checksum += quint64(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                checksum += quint64(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    g_checksum += checksum;
-    return rows;
-}
 
 qint64 count(db::Connection& c, const QString& table) {
     return c.query(QStringLiteral("select count(*) from ") + table).integer(0, 0);
@@ -128,7 +97,9 @@ int main(int argc, char** argv) {
                 QElapsedTimer t;
                 for (int r = 0; r < rounds; ++r) {
                     t.start();
-                    rows = rawPass(raw, translated);
+                    const bench::RawPass pass = bench::rawPass(raw, translated);
+                    rows = pass.rows;
+                    g_checksum += pass.checksum;
                     bestRaw = std::min(bestRaw, t.nsecsElapsed());
                     {
                         Query bare; // the same statement without the screen, for the breakdown
