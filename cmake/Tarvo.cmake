@@ -28,10 +28,12 @@ function(tarvo_headers target folder)
   endif()
 endfunction()
 
-# tarvo_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+# tarvo_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [BOTH_ENGINES])
 # One Qt Test program per library or subject, registered with ctest and run offscreen.
+# BOTH_ENGINES registers it a second time as name_pg, run against a throw-away PostgreSQL server
+# (TARVO_TEST_ENGINE=postgres; see testsupport/pgserver.h).
 function(tarvo_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "BOTH_ENGINES" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARVO_BUILD_TESTS)
     return()
   endif()
@@ -44,9 +46,13 @@ function(tarvo_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_APP_DIR=${TARVO_APP_DIR};TARVO_NODE=${TARVO_NODE};TARVO_NODE_MODULES=${TARVO_NODE_MODULES};ASAN_OPTIONS=detect_leaks=0")
+  set(environment "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_APP_DIR=${TARVO_APP_DIR};TARVO_NODE=${TARVO_NODE};TARVO_NODE_MODULES=${TARVO_NODE_MODULES};ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+  if(T_BOTH_ENGINES)
+    add_test(NAME ${T_NAME}_pg COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME}_pg PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${environment};TARVO_TEST_ENGINE=postgres")
+  endif()
 endfunction()
 
 # tarvo_add_program(name sources...) : an executable placed in the program folder.

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "datetime.h"
+#include "pg_engine.h"
 #include "procedure.h"
 #include "procedure_call.h"
 #include "resultset_p.h"
@@ -36,14 +37,6 @@ QString defaultDataDir() {
 
 QString resolvedDataDir(const ConnectionParams& p) {
     return p.dataDir.isEmpty() ? defaultDataDir() : p.dataDir;
-}
-
-void checkServer(const ConnectionParams& p) {
-    if (p.server.trimmed().compare(QStringLiteral("(local)"), Qt::CaseInsensitive) != 0) {
-        throw Error(QStringLiteral("Server \"%1\" cannot be reached: only the embedded engine \"(local)\" is "
-                                   "available")
-                        .arg(p.server.trimmed()));
-    }
 }
 
 [[noreturn]] void loginFailed() {
@@ -99,9 +92,6 @@ void upgradeLegacyFile(sqlite3* db) {
 bool isMaster(const QString& database) {
     return database.compare(QStringLiteral("master"), Qt::CaseInsensitive) == 0;
 }
-
-// Supplies the value of the n-th placeholder of a statement text.
-using ParamSource = std::function<Value(int index, const QString& name)>;
 
 ParamSource positional(const QList<Value>& values, int* used) {
     return [&values, used](int index, const QString&) {
@@ -167,6 +157,29 @@ sqlite3* sqliteHandle(const Connection& c) {
     return c.impl()->db;
 }
 
+bool isServerConnection(const Connection& c) {
+    return c.impl()->pg != nullptr;
+}
+
+qint64 schemaVersion(Connection& c) {
+    if (c.impl()->pg) {
+        return c.impl()
+            ->pg->exec(QStringLiteral("SELECT version FROM %1").arg(QLatin1String(kMarkerTable)))
+            .value(0, 0)
+            .toInt64();
+    }
+    return scalarInt(c.impl()->db, QStringLiteral("PRAGMA user_version"));
+}
+
+void setSchemaVersion(Connection& c, int version) {
+    if (c.impl()->pg) {
+        c.impl()->pg->exec(
+            QStringLiteral("UPDATE %1 SET version = %2").arg(QLatin1String(kMarkerTable)).arg(version));
+    } else {
+        execSqlite(c.impl()->db, QStringLiteral("PRAGMA user_version=%1").arg(version));
+    }
+}
+
 class Executor {
 public:
     Executor(Connection& c, Connection::Impl& d)
@@ -209,10 +222,14 @@ public:
                     QStringLiteral("The backup file %1 exists; give WITH INIT to replace it").arg(r.file),
                     sql);
             }
-            backupDatabase(m_d, r.database, r.file, true);
+            if (m_d.pg) {
+                m_d.pg->backup(r.database, r.file);
+            } else {
+                backupDatabase(m_d, r.database, r.file, true);
+            }
             return {};
         case tsql::Recognised::Kind::Restore:
-            restoreDatabase(m_d, r.database, r.file);
+            restore(r);
             return {};
         case tsql::Recognised::Kind::RestoreBatch:
             return restoreBatch(r);
@@ -234,6 +251,9 @@ private:
     }
 
     ResultSet plain(const QString& sql, const ParamSource& params, qint64* changes) {
+        if (m_d.pg) {
+            return m_d.pg->run(sql, params, changes);
+        }
         const tsql::Translation tr = tsql::translateForSqlite(sql, &catalog());
         const bool outer = m_d.callerStatement;
         m_d.callerStatement = true;
@@ -327,10 +347,18 @@ private:
         return run(r.statement, named(values), changes);
     }
 
+    void restore(const tsql::Recognised& r) {
+        if (m_d.pg) {
+            m_d.pg->restore(r.database, r.file);
+        } else {
+            restoreDatabase(m_d, r.database, r.file);
+        }
+    }
+
     ResultSet restoreBatch(const tsql::Recognised& r) {
         int id = 0;
         try {
-            restoreDatabase(m_d, r.database, r.file);
+            restore(r);
         } catch (const Error& e) {
             qWarning("Restore of %s refused: %s", qPrintable(r.database), qPrintable(e.message()));
             id = -1;
@@ -370,12 +398,19 @@ Connection::~Connection() {
 
 void Connection::open(const ConnectionParams& params) {
     close();
-    checkServer(params);
     const QString database = params.database.trimmed();
     if (database.isEmpty()) {
         throw Error(QStringLiteral("No database name was given"));
     }
     checkDatabaseName(database);
+    if (isServerEngine(params)) {
+        d->pg = std::make_unique<PgSession>(params);
+        d->pg->setRestoredHandler(&d->onRestored);
+        d->params = params;
+        d->database = database;
+        d->master = d->pg->isMaster();
+        return;
+    }
     const QString dataDir = resolvedDataDir(params);
     if (QFileInfo(dataDir).isDir()) {
         restrictToOwner(dataDir);
@@ -432,6 +467,7 @@ void Connection::open(const ConnectionParams& params) {
 }
 
 void Connection::close() {
+    d->pg.reset();
     closeSqlite(d->db);
     d->restored = false;
     d->generation = 0;
@@ -442,7 +478,7 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const {
-    return d->db != nullptr;
+    return d->db != nullptr || d->pg;
 }
 
 const ConnectionParams& Connection::params() const {
@@ -452,7 +488,7 @@ const ConnectionParams& Connection::params() const {
 namespace {
 
 void requireOpen(const Connection::Impl& d, const QString& sql) {
-    if (!d.db) {
+    if (!d.db && !d.pg) {
         throw Error(QStringLiteral("The connection is not open"), sql);
     }
 }
@@ -516,7 +552,9 @@ ProcedureResult Connection::callProcedure(const QString& name, const QList<Named
 
 void Connection::begin() {
     requireOpen(*d, QStringLiteral("BEGIN"));
-    if (d->txDepth == 0) {
+    if (d->pg) {
+        d->pg->begin(d->txDepth);
+    } else if (d->txDepth == 0) {
         execSqlite(d->db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             checkNotRestored(*d); // the write lock is held: no restore can come between
@@ -535,7 +573,9 @@ void Connection::commit() {
     if (d->txDepth <= 0) {
         throw Error(QStringLiteral("COMMIT without a transaction"));
     }
-    if (d->txDepth == 1) {
+    if (d->pg) {
+        d->pg->commit(d->txDepth);
+    } else if (d->txDepth == 1) {
         execSqlite(d->db, QStringLiteral("COMMIT"));
     } else {
         execSqlite(d->db, QStringLiteral("RELEASE tarvo_%1").arg(d->txDepth - 1));
@@ -549,7 +589,9 @@ void Connection::rollback() {
         throw Error(QStringLiteral("ROLLBACK without a transaction"));
     }
     --d->txDepth;
-    if (d->txDepth == 0) {
+    if (d->pg) {
+        d->pg->rollback(d->txDepth);
+    } else if (d->txDepth == 0) {
         if (!sqlite3_get_autocommit(d->db)) {
             execSqlite(d->db, QStringLiteral("ROLLBACK"));
         }
@@ -560,6 +602,9 @@ void Connection::rollback() {
 }
 
 bool Connection::inTransaction() const {
+    if (d->pg) {
+        return d->txDepth > 0 || d->pg->inTransaction();
+    }
     return d->db && (d->txDepth > 0 || !sqlite3_get_autocommit(d->db));
 }
 
@@ -574,11 +619,14 @@ void Connection::unsubscribe(int id) {
 }
 
 void Connection::createDatabase(const ConnectionParams& params) {
-    checkServer(params);
     const QString database = params.database.trimmed();
     checkDatabaseName(database);
     if (isMaster(database)) {
         throw Error(QStringLiteral("\"%1\" cannot be the name of a database").arg(database));
+    }
+    if (isServerEngine(params)) {
+        createServerDatabase(params);
+        return;
     }
     const QString dataDir = resolvedDataDir(params);
     if (!makePrivateDir(dataDir)) {
@@ -606,7 +654,10 @@ void Connection::createDatabase(const ConnectionParams& params) {
 
 void Connection::changeLoginPassword(const ConnectionParams& params, const QString& newPassword,
                                      const std::function<void()>& between) {
-    checkServer(params);
+    if (isServerEngine(params)) {
+        changeServerPassword(params, newPassword, between);
+        return;
+    }
     changeLogin(resolvedDataDir(params), params.password, newPassword, between);
 }
 

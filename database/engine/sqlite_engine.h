@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace tarvo::db {
 
 class SchemaCatalog;
+class PgSession;
 
 // The application id every database file of the system carries ("TRVO").
 inline constexpr int kApplicationId = 0x5452564F;
@@ -39,10 +40,17 @@ struct Connection::Impl {
     qint64 generation = 0;                  // restore generation of the database when it was opened
     bool restored = false;                  // a restore replaced the database since: every statement fails
     std::function<void()> onRestored;
+    std::unique_ptr<PgSession> pg; // the server engine's session, when the server names a host
 };
 
 // The raw handle of an open connection (benchmarks, tools).
 sqlite3* sqliteHandle(const Connection& c);
+
+// Whether a connection runs on a PostgreSQL server rather than the embedded engine.
+bool isServerConnection(const Connection& c);
+// The schema version of the connection's database, and recording it (either engine).
+qint64 schemaVersion(Connection& c);
+void setSchemaVersion(Connection& c, int version);
 
 // Opens a database file and sets it up as every connection of the system is: busy timeout, DQS
 // off, WAL, synchronous=FULL, collation and functions. Throws tarvo::Error.

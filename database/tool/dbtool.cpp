@@ -1,13 +1,14 @@
 #include "database/tool/dbtool.h"
 
-#include "platform/text/paramfile.h"
-#include "platform/text/password.h"
 #include "database/engine/connection.h"
+#include "database/engine/pg_engine.h"
 #include "database/engine/sqlite_engine.h"
 #include "database/procedures/procedures.h"
 #include "database/schema/schema.h"
 #include "database/tool/output.h"
 #include "platform/text/error.h"
+#include "platform/text/paramfile.h"
+#include "platform/text/password.h"
 #include "platform/text/privatefiles.h"
 
 #include <QDateTime>
@@ -142,7 +143,8 @@ QString dataDir(const Context& ctx) {
 
 db::ConnectionParams connectionParams(const Context& ctx, const QString& database = {}) {
     const SysParams sys = readSys(ctx);
-    db::settleLogin(dataDir(ctx), sys.pwd); // a password change that was interrupted
+    if (!db::isServerEngine({sys.dbServer, {}, {}, {}}))
+        db::settleLogin(dataDir(ctx), sys.pwd); // a password change that was interrupted
     return {sys.dbServer.trimmed(), database.isEmpty() ? sys.dbName.trimmed() : database, sys.pwd,
             dataDir(ctx)};
 }
@@ -174,16 +176,54 @@ QString passwordOption(Context& ctx, const QString& name) {
     return readPasswordLine(ctx, ctx.line.value(fileOption), &file);
 }
 
+// Creates the database, its schema and first rows on a PostgreSQL server (dropped again when any
+// step fails), and points Sys.dll at it.
+int initOnServer(Context& ctx, const db::ConnectionParams& params, const QString& adminPassword) {
+    const QString backupDir = QDir(ctx.folder).filePath(QStringLiteral("backup"));
+    makePrivateDir(backupDir);
+    if (db::serverDatabaseExists(params)) {
+        ctx.io.err
+            << QStringLiteral("数据库已存在,不会覆盖: %1 (服务器 %2)").arg(params.database, params.server)
+            << '\n';
+        return ExitRefused;
+    }
+    db::Connection::createDatabase(params);
+    try {
+        db::Connection connection;
+        connection.open(params);
+        createSchema(connection);
+        seedDatabase(connection,
+                     {EncryptPassword(adminPassword.trimmed()), QDir::toNativeSeparators(backupDir)});
+    } catch (...) {
+        db::dropServerDatabase(params); // a half-made database would make every later init refuse
+        throw;
+    }
+    WriteSysParams(ctx.sysFile(), {params.server, params.database, params.password});
+    ctx.io.out << QStringLiteral("已在服务器 %1 上创建数据库 %2").arg(params.server, params.database) << '\n'
+               << QStringLiteral("已写入 %1").arg(ctx.sysFile()) << '\n';
+    return ExitOk;
+}
+
 int cmdInit(Context& ctx) {
     allowOnly(ctx.line,
-              {"--name", "--admin-password", "--admin-password-file", "--password", "--password-file"}, 0);
-    const QString name = ctx.line.value("--name", QStringLiteral("CLGL")).trimmed();
+              {"--name", "--db", "--server", "--admin-password", "--admin-password-file", "--password",
+               "--password-file"},
+              0);
+    if (ctx.line.has("--name") && ctx.line.has("--db"))
+        throw UsageError{QStringLiteral("--name 和 --db 只能选一个")};
+    const QString name =
+        ctx.line.value(ctx.line.has("--db") ? "--db" : "--name", QStringLiteral("CLGL")).trimmed();
     if (!db::isPlainDatabaseName(name) || name.compare(u"master", Qt::CaseInsensitive) == 0)
         throw UsageError{QStringLiteral("数据库名 '%1' 必须是一个普通标识符(字母、数字、下划线)").arg(name)};
     const QString saPassword = passwordOption(ctx, QStringLiteral("--password"));
     const QString adminPassword = passwordOption(ctx, QStringLiteral("--admin-password"));
     if (adminPassword.size() > 20)
         throw UsageError{QStringLiteral("密码不能超过20个字符")};
+    const QString server = ctx.line.value("--server", QStringLiteral("(local)")).trimmed();
+    if (server.isEmpty())
+        throw UsageError{QStringLiteral("服务器名不能为空")};
+    if (db::isServerEngine({server, {}, {}, {}}))
+        return initOnServer(ctx, {server, name, saPassword, dataDir(ctx)}, adminPassword);
 
     const QString dataDir = QDir(ctx.folder).filePath(QStringLiteral("data"));
     const QString existing = db::databaseFile(dataDir, name);

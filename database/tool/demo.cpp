@@ -45,23 +45,33 @@ const QStringList kColours = {"白色", "红色", "蓝色", "黄色", "银灰色
 const QStringList kInsurers = {"安泰财产保险公司", "众诚保险公司", "永安财产保险公司", "锦程保险公司",
                                "中联财产保险公司"};
 
-// An INSERT prepared once and run for every row (the demo writes hundreds of thousands of rows).
+// An INSERT prepared once and run for every row (the demo writes hundreds of thousands of rows);
+// on a server it goes through the connection.
 class PreparedInsert {
 public:
     PreparedInsert(db::Connection& c, const QString& table, const QString& columns)
-        : m_stmt(db::sqliteHandle(c),
-                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(table, columns,
-                          QStringList(columns.count(u',') + 1, QStringLiteral("?")).join(u','))) {}
+        : m_c(c)
+        , m_sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, columns,
+                         QStringList(columns.count(u',') + 1, QStringLiteral("?")).join(u','))) {
+        if (!db::isServerConnection(c))
+            m_stmt = std::make_unique<db::Statement>(db::sqliteHandle(c), m_sql);
+    }
     void run(const QList<Value>& values) {
-        sqlite3_reset(m_stmt.get());
+        if (!m_stmt) {
+            m_c.execute(m_sql, values);
+            return;
+        }
+        sqlite3_reset(m_stmt->get());
         for (int i = 0; i < values.size(); ++i)
-            m_stmt.bind(i + 1, values.at(i));
-        m_stmt.step();
+            m_stmt->bind(i + 1, values.at(i));
+        m_stmt->step();
     }
 
 private:
-    db::Statement m_stmt;
+    db::Connection& m_c;
+    QString m_sql;
+    std::unique_ptr<db::Statement> m_stmt;
 };
 
 class DemoBuilder {
@@ -307,11 +317,13 @@ QStringList dropIndexes(sqlite3* handle) {
 void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
     // A page cache large enough for the whole load keeps the transaction from spilling pages early.
     sqlite3* handle = db::sqliteHandle(connection);
-    const qint64 cacheSize = db::scalarInt(handle, QStringLiteral("PRAGMA cache_size"));
-    db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=-262144"));
+    const qint64 cacheSize = handle ? db::scalarInt(handle, QStringLiteral("PRAGMA cache_size")) : 0;
+    if (handle)
+        db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=-262144"));
     const auto restoreCache = qScopeGuard([&] {
         try {
-            db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+            if (handle)
+                db::execSqlite(handle, QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
         } catch (const Error&) {
             // Only the cache size of this connection stays larger.
         }
@@ -323,7 +335,7 @@ void generateDemoFleet(db::Connection& connection, int vehicles, quint32 seed) {
         throw Error(QStringLiteral("演示车辆数必须在 0 到 %1 之间").arg(DemoBuilder::plateCount()));
     // The indexes of the loaded tables are made again after the load: one sort each instead of a
     // random insert per row, so the cost per vehicle does not grow with the fleet.
-    const QStringList indexes = dropIndexes(handle);
+    const QStringList indexes = handle ? dropIndexes(handle) : QStringList();
     DemoBuilder builder(connection, seed);
     builder.addUnits(std::clamp(vehicles / 50, 5, 300));
     for (int i = 0; i < vehicles; ++i)

@@ -2,6 +2,7 @@
 
 #include "addition.h"
 #include "columns.h"
+#include "postgres.h"
 #include "tokenizer.h"
 
 #include "platform/text/error.h"
@@ -10,16 +11,26 @@ namespace tarvo::tsql {
 
 namespace {
 
-class SqliteRewriter {
+enum class Dialect { Sqlite, Postgres };
+
+class Rewriter {
 public:
-    SqliteRewriter(const QString& sql, const Catalog* catalog)
+    Rewriter(const QString& sql, const Catalog* catalog, Dialect dialect)
         : m_sql(sql)
-        , m_t(tokenize(sql)) {
+        , m_t(tokenize(sql))
+        , m_dialect(dialect) {
         m_t = m_t.mid(0, statementEnd());
-        refuseEngineStatements();
+        if (postgres()) {
+            refuseServerObjects(m_t, m_sql);
+        } else {
+            refuseEngineStatements();
+        }
         m_t = rewriteAddition(m_t);
         if (catalog) {
             m_t = rewriteForColumns(m_t, *catalog, m_sql);
+        }
+        if (postgres()) {
+            m_t = rewriteCreateTable(rewriteOrderBy(m_t, catalog));
         }
     }
 
@@ -41,13 +52,14 @@ public:
                 m_out += quoteLiteral(t.value);
                 break;
             case Token::Kind::QuotedIdent: {
-                QString name = t.value;
+                // The server folds unquoted names to lower case, and the schema's are unquoted.
+                QString name = postgres() ? t.value.toLower() : t.value;
                 name.replace(u'"', QStringLiteral("\"\""));
                 m_out += u'"' + name + u'"';
                 break;
             }
             case Token::Kind::Param:
-                m_out += u'?';
+                m_out += placeholder();
                 m_result.paramNames.append(t.value);
                 break;
             case Token::Kind::Word:
@@ -73,6 +85,9 @@ public:
                     if (param) {
                         limit = QStringLiteral("?");
                         limitParam = m_t[n].value;
+                        if (postgres()) { // numbered after every other placeholder
+                            limit = QStringLiteral("$%1");
+                        }
                     } else {
                         limit = m_t[n].text;
                     }
@@ -88,6 +103,9 @@ public:
             }
         }
         if (!limit.isEmpty()) {
+            if (!limitParam.isNull() && postgres()) {
+                limit = limit.arg(m_result.paramNames.size() + 1);
+            }
             m_out += QStringLiteral(" limit ") + limit;
             if (!limitParam.isNull()) {
                 // The limit's placeholder comes last in the translated text.
@@ -100,6 +118,12 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& message) const { throw Error(message, m_sql); }
+
+    bool postgres() const { return m_dialect == Dialect::Postgres; }
+
+    QString placeholder() const {
+        return postgres() ? QStringLiteral("$%1").arg(m_result.paramNames.size() + 1) : QStringLiteral("?");
+    }
 
     // Index of the next significant token after i (m_t.size() when none).
     int next(int i) const {
@@ -188,8 +212,17 @@ private:
             return i;
         }
         if (t.isWord(u"isnull")) {
-            m_out += QStringLiteral("ifnull");
+            m_out += postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull");
             return i;
+        }
+        if (postgres() && t.isWord(u"getdate")) {
+            // One value per statement, from the engine clock: a parameter the engine fills in.
+            const int close = next(paren);
+            if (close < end && m_t[close].isPunct(u")")) {
+                m_out += QStringLiteral("CAST(") + placeholder() + QStringLiteral(" AS vdatetime)");
+                m_result.paramNames.append(QLatin1String(kNowParameter));
+                return close;
+            }
         }
         if (t.isWord(u"len")) {
             m_out += QStringLiteral("ms_len");
@@ -245,12 +278,21 @@ private:
         if (k >= end || !m_t[k].isPunct(u",")) {
             fail(QStringLiteral("convert() needs an expression after the data type"));
         }
-        m_out += QStringLiteral("ms_convert(") + quoteLiteral(type) + u',';
+        if (!postgres()) {
+            m_out += QStringLiteral("ms_convert(") + quoteLiteral(type) + u',';
+        } else if (type == QStringLiteral("int")) {
+            m_out += QStringLiteral("ms_int(");
+        } else if (type == QStringLiteral("bigint")) {
+            m_out += QStringLiteral("ms_bigint(");
+        } else {
+            m_out += QStringLiteral("ms_convert_text(") + type.section(u'(', 1).chopped(1) + u',';
+        }
         return k;
     }
 
     const QString& m_sql;
     QList<Token> m_t;
+    Dialect m_dialect;
     QString m_out;
     Translation m_result;
 };
@@ -258,7 +300,11 @@ private:
 } // namespace
 
 Translation translateForSqlite(const QString& sql, const Catalog* catalog) {
-    return SqliteRewriter(sql, catalog).run();
+    return Rewriter(sql, catalog, Dialect::Sqlite).run();
+}
+
+Translation translateForPostgres(const QString& sql, const Catalog* catalog) {
+    return Rewriter(sql, catalog, Dialect::Postgres).run();
 }
 
 } // namespace tarvo::tsql

@@ -522,8 +522,7 @@ void TestStatements::schemaTablesAreRequired() {
     QCOMPARE(tblcar->second.size(), 46); // autoid and the 45 saved fields
     QVERIFY(tblcar->second.contains("htele"));
     QCOMPARE(shape.views, (QStringList{"v_car", "v_carinfo"}));
-    QCOMPARE(tarvo::db::scalarInt(tarvo::db::sqliteHandle(*m_c), "PRAGMA user_version"),
-             qint64(tarvo::db::kSchemaVersion));
+    QCOMPARE(tarvo::db::schemaVersion(*m_c), qint64(tarvo::db::kSchemaVersion));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)
