@@ -311,14 +311,17 @@ void dropServerDatabase(const ConnectionParams& params) {
 
 void changeServerPassword(const ConnectionParams& params, const QString& newPassword,
                           const std::function<void()>& between) {
+    // The new password is committed after between() wrote Sys.dll; until then the old one opens.
     Conn master{connectServer(params, QString::fromLatin1(kMaintenanceDatabase))};
-    runSql(master.c, QStringLiteral("ALTER ROLE sa PASSWORD %1").arg(literal(master.c, newPassword)));
+    runSql(master.c, QStringLiteral("BEGIN"));
     try {
+        runSql(master.c, QStringLiteral("ALTER ROLE sa PASSWORD %1").arg(literal(master.c, newPassword)));
         if (between) {
             between();
         }
+        runSql(master.c, QStringLiteral("COMMIT"));
     } catch (...) {
-        runSql(master.c, QStringLiteral("ALTER ROLE sa PASSWORD %1").arg(literal(master.c, params.password)));
+        PQclear(PQexec(master.c, "ROLLBACK"));
         throw;
     }
 }

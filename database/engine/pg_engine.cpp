@@ -492,8 +492,9 @@ ResultSet PgSession::read(PGresult* r, const QString& sql, qint64* changes,
         fail(r, sql, translated);
     }
     ResultHolder holder{r};
-    if (changes) {
-        *changes = QByteArray(PQcmdTuples(r)).toLongLong();
+    if (changes) { // rows written; a query changes none
+        *changes =
+            QByteArray(PQcmdStatus(r)).startsWith("SELECT") ? 0 : QByteArray(PQcmdTuples(r)).toLongLong();
     }
     const int columns = PQnfields(r);
     QStringList names;

@@ -6,8 +6,7 @@
 #include "database/engine/connection.h"
 #include "database/procedures/procedures.h"
 #include "database/schema/schema.h"
-#include "platform/text/error.h"
-#include "testsupport/pgserver.h"
+#include "testsupport/testengine.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,33 +16,12 @@
 
 namespace tarvo::db::testing {
 
-inline bool onServerEngine() {
-    return qEnvironmentVariable("TARVO_TEST_ENGINE") == QLatin1String("postgres");
-}
-
-// The server of this test program (started on first use); throws when it cannot start, so that a
-// test that needs it fails.
-inline tarvo::test::PgTestServer& testServer() {
-    static tarvo::test::PgTestServer server;
-    if (!server.ok())
-        throw Error(QStringLiteral("The PostgreSQL test server did not start: ") + server.error());
-    return server;
-}
-
-// Connection parameters of a new database: on the server, each one gets a name of its own.
-inline ConnectionParams newDatabaseParams(const QString& dataDir) {
-    if (!onServerEngine())
-        return {QStringLiteral("(local)"), QStringLiteral("CLGL"), QStringLiteral("sa-secret"), dataDir};
-    static int count = 0;
-    tarvo::test::PgTestServer& server = testServer();
-    return {server.server(), QStringLiteral("CLGL_%1").arg(++count), server.password(), dataDir};
-}
-
 class TestDatabase {
 public:
     explicit TestDatabase(bool seed = true) {
         initialiseDatabaseLayer();
-        m_params = newDatabaseParams(m_dir.filePath(QStringLiteral("data")));
+        m_params = tarvo::test::newDatabaseParams(m_dir.filePath(QStringLiteral("data")),
+                                                  QStringLiteral("CLGL"), QStringLiteral("sa-secret"));
         Connection::createDatabase(m_params);
         Connection c;
         c.open(m_params);

@@ -1,8 +1,10 @@
 #pragma once
-// A fresh embedded database in a temporary folder, opened.
+// A fresh database, opened: a file in a temporary folder on the embedded engine, or a database of
+// its own on the test program's PostgreSQL server (testsupport/testengine.h).
 
 #include "connection.h"
 #include "sqlite_engine.h"
+#include "testsupport/testengine.h"
 
 #include <QTemporaryDir>
 
@@ -18,7 +20,7 @@ struct TempDatabase {
 
     explicit TempDatabase(const QString& name = QStringLiteral("CLGL"),
                           const QString& password = QStringLiteral("sa pw"))
-        : params{QStringLiteral("(local)"), name, password, dir.path()} {
+        : params(tarvo::test::newDatabaseParams(dir.path(), name, password)) {
         Connection::createDatabase(params);
         conn.open(params);
     }

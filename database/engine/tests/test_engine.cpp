@@ -183,7 +183,7 @@ void TestEngine::dateFunctions_data() {
                                  << "2024-02-29 23:00:00.000";
     QTest::newRow("week") << "dateadd(wk,1,'2024-12-28')"
                           << "2025-01-04 00:00:00.000";
-    QTest::newRow("null") << "ifnull(dateadd(d,1,null),'N')"
+    QTest::newRow("null") << "case when dateadd(d,1,null) is null then 'N' end"
                           << "N";
     QTest::newRow("reminder horizon") << "convert(char(10),dateadd(d,30,getdate()),120)"
                                       << "2024-03-01";
@@ -201,7 +201,8 @@ void TestEngine::getdateIsOneValuePerStatement() {
     TempDatabase db;
     int calls = 0;
     clock::set([&calls] { return kNow.addSecs(++calls); });
-    const ResultSet rs = db.conn.query("select getdate(), getdate() from (select 1 union all select 2)");
+    const ResultSet rs =
+        db.conn.query("select getdate(), getdate() from (select 1 as n union all select 2) t");
     QCOMPARE(rs.text(0, 0), rs.text(1, 1));
     const ResultSet next = db.conn.query("select getdate()");
     clock::set({});
@@ -225,7 +226,7 @@ void TestEngine::convertIsStrict_data() {
                                         << "";
     QTest::newRow("bigint") << "convert(bigint,'3000000000')"
                             << "3000000000";
-    QTest::newRow("int of null") << "ifnull(convert(int,null),'N')"
+    QTest::newRow("int of null") << "case when convert(int,null) is null then 'N' end"
                                  << "N";
     QTest::newRow("char(10) of datetime") << "convert(char(10),'2024-01-05 13:14:15.000',120)"
                                           << "2024-01-05";
@@ -357,6 +358,19 @@ void TestEngine::openFailures_data() {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("password");
+    if (tarvo::test::onServerEngine()) {
+        const QString server = tarvo::test::testServer().server();
+        QTest::newRow("wrong password") << server << "CLGL_1"
+                                        << "sa pw ";
+        QTest::newRow("empty password") << server << "CLGL_1"
+                                        << "";
+        QTest::newRow("missing database") << server << "NOPE" << tarvo::test::testServer().password();
+        QTest::newRow("server down") << "127.0.0.1:1"
+                                     << "CLGL_1" << tarvo::test::testServer().password();
+        QTest::newRow("not a database of the system")
+            << server << "postgres" << tarvo::test::testServer().password();
+        return;
+    }
     QTest::newRow("wrong password") << "(local)"
                                     << "CLGL"
                                     << "sa pw ";
@@ -387,7 +401,12 @@ void TestEngine::openFailures() {
     Connection c;
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, c.open({server, database, password, db.dir.path()}));
     QVERIFY(!c.isOpen());
-    c.open({" (LOCAL) ", " clgl ", "sa pw", db.dir.path()});
+    // Names of the server and the database are trimmed and matched without regard to case.
+    ConnectionParams same = db.params;
+    same.server =
+        tarvo::test::onServerEngine() ? u' ' + db.params.server + u' ' : QStringLiteral(" (LOCAL) ");
+    same.database = u' ' + db.params.database.toLower() + u' ';
+    c.open(same);
     QVERIFY(c.isOpen());
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, Connection::createDatabase(db.params));
 }
@@ -397,22 +416,31 @@ void TestEngine::changePassword() {
     ConnectionParams wrong = db.params;
     wrong.password = "not it";
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, Connection::changeLoginPassword(wrong, "new"));
-    bool bothAccepted = false;
+    bool halfway = false;
     Connection::changeLoginPassword(db.params, "new", [&] {
-        // Halfway (where Sys.dll is rewritten) the old and the new password both open.
+        // Halfway (where Sys.dll is rewritten) the old password still opens, and on the embedded
+        // engine the new one as well. (A server's role has one password: the change is committed
+        // after this step.)
         Connection c;
         c.open(db.params);
-        ConnectionParams next = db.params;
-        next.password = "new";
-        c.open(next);
-        bothAccepted = true;
+        if (!tarvo::test::onServerEngine()) {
+            ConnectionParams next = db.params;
+            next.password = "new";
+            c.open(next);
+        }
+        halfway = true;
     });
-    QVERIFY(bothAccepted);
+    QVERIFY(halfway);
     db.conn.close();
     QVERIFY_THROWS_EXCEPTION(tarvo::Error, db.conn.open(db.params));
+    const QString old = db.params.password;
     db.params.password = "new";
     db.conn.open(db.params);
     QVERIFY(db.conn.isOpen());
+    if (tarvo::test::onServerEngine()) { // the other tests of this program use the server's sa
+        Connection::changeLoginPassword(db.params, old);
+        return;
+    }
     // The login is the installation's, kept outside the database file.
     QVERIFY(QFile::exists(db.dir.filePath("sa.login")));
     QCOMPARE(

@@ -54,10 +54,11 @@ struct ProcDatabase : TempDatabase {
         registerTestProcedures();
         conn.execute(
             "create table tblbase (autoid integer primary key, dataname varchar(50), info varchar(10))");
-        conn.execute("create table calls (what varchar(50), d datetime, m decimal(18,2), n int)");
+        conn.execute("create table calls (seq integer primary key, what varchar(50), d datetime, m "
+                     "decimal(18,2), n int)");
     }
     QStringList calls() {
-        const ResultSet rs = conn.query("select what from calls order by rowid");
+        const ResultSet rs = conn.query("select what from calls order by seq");
         QStringList out;
         for (int r = 0; r < rs.rowCount(); ++r) {
             out << rs.text(r, 0);
@@ -162,7 +163,7 @@ void TestProcedures::argumentConversion() {
     db.conn.query("prTypes '2024-01-05', '12.3456', '42'");
     db.conn.query("prTypes ' ', 7, 2.9");
     db.conn.callProcedure("prTypes", {{"d", QDateTime(QDate(2024, 3, 1), QTime(9, 30))}, {"n", ""}});
-    const ResultSet rs = db.conn.query("select d, m, n, typeof(n) from calls order by rowid");
+    const ResultSet rs = db.conn.query("select d, m, n from calls order by seq");
     QCOMPARE(rs.text(0, 0), QString("2024-01-05 00:00:00.000"));
     QCOMPARE(rs.real(0, 1), 12.35);
     QCOMPARE(rs.type(0, 2), Value::Type::Integer);
