@@ -56,16 +56,17 @@ public:
     PgTestServer(const PgTestServer&) = delete;
     PgTestServer& operator=(const PgTestServer&) = delete;
 
-    bool ok() const { return m_error.isEmpty() && m_port != 0; }
+    bool ok() const { return m_error.isEmpty() && m_running; }
     QString error() const { return m_error; }
     // The server as Sys.dll names it.
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     quint16 port() const { return m_port; }
     static QString password() { return QStringLiteral("sa-test'pw"); }
 
-    // Starts the server (again) on a free port; false with error() when it did not start.
+    // Starts the server (again, on the same port); false with error() when it did not start.
     bool start() {
-        m_port = freePort();
+        if (m_port == 0)
+            m_port = freePort();
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
                                                "-c synchronous_commit=off -c full_page_writes=off")
                                     .arg(m_port)
@@ -75,7 +76,6 @@ public:
                                QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
                                QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
                                QStringLiteral("start")})) {
-            m_port = 0;
             return false;
         }
         m_running = true;

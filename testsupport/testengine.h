@@ -17,7 +17,8 @@ inline bool onServerEngine() {
 // test that needs it fails.
 inline PgTestServer& testServer() {
     static PgTestServer server;
-    if (!server.ok())
+    static const bool started = server.ok(); // a test may stop and start it later
+    if (!started)
         throw Error(QStringLiteral("The PostgreSQL test server did not start: ") + server.error());
     return server;
 }

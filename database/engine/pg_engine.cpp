@@ -406,6 +406,14 @@ void PgSession::fail(PGresult* result, const QString& sql, const QString& transl
     }
     const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     const char* position = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
+    if (state && QByteArray(state) == "23505") { // unique index
+        const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+        message = QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'. %3")
+                      .arg(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+                           QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)),
+                           QString::fromUtf8(detail ? detail : ""))
+                      .trimmed();
+    }
     message = systemMessage(message, state ? QByteArray(state) : QByteArray(), translated,
                             position ? QByteArray(position).toInt() : 0);
     PQclear(result);

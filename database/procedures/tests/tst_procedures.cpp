@@ -1,6 +1,7 @@
 // The stored procedures, called the ways the screens call them, on a real database file.
 
 #include "database/testkit/testdatabase.h"
+#include "procedurecalls.h"
 
 #include "database/engine/procedure.h"
 #include "platform/text/error.h"
@@ -11,31 +12,6 @@ using namespace tarvo::db;
 using namespace tarvo::db::testing;
 
 namespace {
-
-// "name=value" pairs; the value NULL is a null.
-QList<NamedValue> named(const QStringList& pairs) {
-    QList<NamedValue> out;
-    for (const QString& pair : pairs) {
-        const qsizetype eq = pair.indexOf(u'=');
-        const QString value = pair.mid(eq + 1);
-        out.append({pair.left(eq), value == u"NULL" ? Value() : Value(value)});
-    }
-    return out;
-}
-
-QStringList archive(const QString& bs, const QString& autoid, const QString& dano, const QString& carno) {
-    return {
-        "@bs=" + bs,        "@dano=" + dano,    "@carno=" + carno, "@dwname=顺达运输", "@address=北京",
-        "@tele=010-1",      "@yyno=YY1",        "@cxcp=远航",      "@dtcc=2020-01-01", "@dtyx=2020-02-01",
-        "@lc=1234.567",     "@dw=NULL",         "@fullzl=0",       "@nullzl=0",        "@wlcc=",
-        "@qdfs=4×2",        "@rylb=柴油",       "@edgl=200kW",     "@dpno=L1",         "@fdjno=F1",
-        "@fdjxh=WP10",      "@ys=白色",         "@bglyh=0",        "@whdt=2024-06-01", "@hddt=2024-07-01",
-        "@info=",           "@opertor=管理员",  "@syxno=",         "@syxje=0",         "@syxgs=",
-        "@syxdt=NULL",      "@jqxno=JQ1",       "@jqxje=950",      "@jqxgs=安泰",      "@jqxdt=2024-08-01",
-        "@cyxno=",          "@cyxje=0",         "@cyxgs=",         "@cyxdt=NULL",      "@xczno=XS1",
-        "@hgzno=HG1",       "@nsdt=2024-09-01", "@ccs=480",        "@cz=王伟",         "@htele=13800000001",
-        "@autoid=" + autoid};
-}
 
 QStringList policy(const QString& bdno, const QString& bxlb, const QString& dtdq) {
     QStringList p = {"@carno=京A·10001",

@@ -4,7 +4,9 @@
 #include "database/tool/dbtool.h"
 #include "platform/text/paramfile.h"
 #include "testsupport/files.h"
+#include "testsupport/testengine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -71,6 +73,9 @@ private slots:
     void diskFullIsToldAsSuch();
     void safetyCopiesAreListed();
     void demoIsDeterministic();
+    void serverDatabase();
+    void serverBackupRestore_data();
+    void serverBackupRestore();
 
 private:
     QString m_folder;
@@ -479,6 +484,98 @@ void TestDbTool::demoIsDeterministic() {
     runTool(third.path(), {"demo", "--vehicles", "40", "--seed", "8"});
     QVERIFY(runTool(third.path(), dump).out != first);
     db::clock::set({});
+}
+
+// A database on the test program's PostgreSQL server for the folder, made by init --server.
+static QString initOnServer(const QString& folder) {
+    static int count = 0;
+    const QString name = QStringLiteral("Fleet_%1").arg(++count);
+    tarvo::test::PgTestServer& server = tarvo::test::testServer();
+    const Run r = runTool(folder, {"init", "--server", server.server(), "--db", name, "--password",
+                                   server.password(), "--admin-password", "pw"});
+    if (r.code != ExitOk)
+        qWarning().noquote() << r.err;
+    return r.code == ExitOk ? name : QString();
+}
+
+void TestDbTool::serverDatabase() {
+    const QString name = initOnServer(m_folder);
+    QVERIFY(!name.isEmpty());
+    const QString server = tarvo::test::testServer().server();
+    SysParams sys;
+    QCOMPARE(ReadSysParams(m_folder + "/Sys.dll", sys), ParamFileStatus::Ok);
+    QCOMPARE(sys.dbServer, server);
+    QCOMPARE(sys.dbName, name);
+    const QString password = tarvo::test::testServer().password();
+    QCOMPARE(runTool(m_folder, {"init", "--server", server, "--db", name, "--password", password}).code,
+             int(ExitRefused));
+    const Run wrongPassword =
+        runTool(m_folder, {"init", "--server", server, "--db", "Other", "--password", "x"});
+    QCOMPARE(wrongPassword.code, int(ExitFailed));
+    QVERIFY2(wrongPassword.err.contains("Login failed for user 'sa'."), qPrintable(wrongPassword.err));
+    // Quotes and Chinese text reach the server as typed; text compares without regard to case.
+    QCOMPARE(runTool(m_folder, {"sql", "insert into tblbase (info,dataname) values ('RYLB','O''Brien 甲醇')"})
+                 .code,
+             int(ExitOk));
+    QCOMPARE(
+        runTool(m_folder, {"sql", "select dataname from tblbase where dataname like 'o''b%醇'", "--csv"}).out,
+        QString("dataname\nO'Brien 甲醇\n"));
+    QCOMPARE(runTool(m_folder, {"passwd", "admin", "--password", "new"}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"passwd", "nobody", "--password", "new"}).code, int(ExitFailed));
+    QCOMPARE(runTool(m_folder, {"demo", "--vehicles", "30"}).code, int(ExitOk));
+    QCOMPARE(runTool(m_folder, {"sql", "select count(*) n from tblcar", "--csv"}).out, QString("n\n30\n"));
+    QCOMPARE(runTool(m_folder, {"demo", "--vehicles", "30"}).code, int(ExitRefused));
+    QCOMPARE(runTool(m_folder, {"config", "show"}).out,
+             QStringLiteral("DBServer=%1\nDBName=%2\nPWD=******\n").arg(server, name));
+    // Changing the sa password needs the current one; a wrong one changes nothing.
+    QCOMPARE(runTool(m_folder, {"config", "set", "--password-file", "-"}, "wrong\nother\n").code,
+             int(ExitFailed));
+    QCOMPARE(runTool(m_folder, {"sql", "select 1"}).code, int(ExitOk));
+}
+
+void TestDbTool::serverBackupRestore_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("backup of this database") << "good" << true;
+    QTest::newRow("not a backup") << "garbage" << false;
+    QTest::newRow("backup of the embedded engine") << "embedded" << false;
+    QTest::newRow("cut-off backup") << "cut" << false;
+}
+
+// BACKUP writes a pg_dump archive; RESTORE checks the file before it touches the database, keeps a
+// safety copy, and a refused file leaves the database as it was.
+void TestDbTool::serverBackupRestore() {
+    QFETCH(QString, file);
+    QFETCH(bool, restored);
+    QVERIFY(!initOnServer(m_folder).isEmpty());
+    const QString backup = m_folder + "/backup/server.bak";
+    runTool(m_folder, {"sql", "insert into tblbase (info,dataname) values ('RYLB','before')"});
+    QCOMPARE(runTool(m_folder, {"backup", backup}).code, int(ExitOk));
+    QVERIFY(readFile(backup).startsWith("PGDMP"));
+    runTool(m_folder, {"sql", "insert into tblbase (info,dataname) values ('RYLB','after')"});
+    QString restore = backup;
+    if (file == u"garbage") {
+        restore = m_folder + "/garbage.bak";
+        writeText(restore, "PGDMP but no archive");
+    } else if (file == u"cut") {
+        restore = m_folder + "/cut.bak";
+        writeText(restore, readFile(backup).left(readFile(backup).size() / 2));
+    } else if (file == u"embedded") {
+        QTemporaryDir local;
+        QCOMPARE(runTool(local.path(), {"init"}).code, int(ExitOk));
+        restore = m_folder + "/embedded.bak";
+        QCOMPARE(runTool(local.path(), {"backup", restore}).code, int(ExitOk));
+    }
+    QCOMPARE(runTool(m_folder, {"restore", restore}).code, restored ? int(ExitOk) : int(ExitFailed));
+    QCOMPARE(runTool(m_folder,
+                     {"sql",
+                      "select dataname from tblbase where info='RYLB' and dataname in ('before','after') "
+                      "order by autoid",
+                      "--csv"})
+                 .out,
+             restored ? QString("dataname\nbefore\n") : QString("dataname\nbefore\nafter\n"));
+    const QStringList copies = QDir(m_folder + "/data").entryList({"*.before-restore-*.dump"});
+    QCOMPARE(copies.size(), restored ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDbTool)
