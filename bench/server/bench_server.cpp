@@ -44,8 +44,8 @@ QByteArray copyField(const db::ResultSet& rows, int r, int c) {
     const db::Value v = rows.value(r, c);
     if (v.type() == db::Value::Type::Bytes)
         return "\\\\x" + v.toBytes().toHex();
-    QByteArray t = v.type() == db::Value::Type::Real ? QByteArray::number(v.toDouble(), 'g', 17)
-                                                     : v.toString().toUtf8();
+    QByteArray t =
+        v.type() == db::Value::Type::Real ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8();
     t.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
     return t;
 }
@@ -143,7 +143,8 @@ double timeCalls(db::Connection& conn, int days, int calls, int expected) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < calls; ++i) {
-        const int result = conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
+        const int result =
+            conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
         if (result != expected)
             throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
     }
@@ -210,8 +211,8 @@ int main(int argc, char** argv) {
         const double listRatio = median(rsMs) / median(rawMs);
         out << "archive list: " << kList << " -> " << translated << "\n"
             << "  rows " << rsRows << " (raw " << rows << "); raw PQexec + every value " << median(rawMs)
-            << " ms, Connection -> ResultSet " << median(rsMs) << " ms (medians of " << rounds
-            << "), ratio " << listRatio << " (target <= 1.3)" << Qt::endl;
+            << " ms, Connection -> ResultSet " << median(rsMs) << " ms (medians of " << rounds << "), ratio "
+            << listRatio << " (target <= 1.3)" << Qt::endl;
 
         for (Fleet* fleet : {&small, &large})
             timeCalls(fleet->conn, 30, 50, 1); // warm
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
             }
         }
         for (const Fleet* fleet : {&small, &large})
-            out << QStringLiteral("provcheck_cardq, %1 vehicles: nothing due %2 us/call, something due %3 us/call")
+            out << QStringLiteral(
+                       "provcheck_cardq, %1 vehicles: nothing due %2 us/call, something due %3 us/call")
                        .arg(fleet->vehicles, 6)
                        .arg(median(fleet->nothingDueUs), 0, 'f', 1)
                        .arg(median(fleet->dueUs), 0, 'f', 1)

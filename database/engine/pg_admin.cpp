@@ -11,6 +11,7 @@
 
 #include "pg_support_sql.h"
 #include "procedure.h"
+#include "sqlite_engine.h"
 
 #include "platform/text/error.h"
 #include "platform/text/privatefiles.h"
@@ -250,19 +251,22 @@ QString safetyFolder(const ConnectionParams& params) {
     return QDir(exe).filePath(QStringLiteral("data"));
 }
 
-// A pg_dump archive of the live database beside the program's data; the last five are kept.
-void writeSafetyCopy(const ConnectionParams& params, const QString& serverDb) {
+// A pg_dump archive of the live database in the program's data folder, named as the embedded
+// engine names its safety copies (<db>.before-restore-<time>.bak, so that tarvo-db safety-copies
+// lists them); the last five are kept.
+void writeSafetyCopy(const ConnectionParams& params, const QString& database) {
     const QString folder = safetyFolder(params);
     if (!makePrivateDir(folder)) {
         throw Error(QStringLiteral("Cannot create the folder %1 for the safety copy").arg(folder));
     }
-    const QString prefix = serverDb + QStringLiteral(".before-restore-");
-    dumpDatabase(params, serverDb,
-                 QDir(folder).filePath(
-                     prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) +
-                     QStringLiteral(".dump")));
-    QFileInfoList copies =
-        QDir(folder).entryInfoList({prefix + QStringLiteral("*.dump")}, QDir::Files, QDir::Name);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = QDir(folder).filePath(QStringLiteral("%1.before-restore-%2.bak").arg(database, stamp));
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path =
+            QDir(folder).filePath(QStringLiteral("%1.before-restore-%2-%3.bak").arg(database, stamp).arg(n));
+    }
+    dumpDatabase(params, serverDatabaseName(database), path);
+    QFileInfoList copies = safetyCopies(folder, database);
     while (copies.size() > kSafetyCopiesKept) {
         QFile::remove(copies.takeFirst().absoluteFilePath());
     }
@@ -353,7 +357,7 @@ void PgSession::restore(const QString& database, const QString& file) {
         generation = live.exec(QStringLiteral("SELECT generation FROM tarvo_marker")).value(0, 0).toInt64();
     }
     validateArchive(m_params, path);
-    writeSafetyCopy(m_params, serverDb);
+    writeSafetyCopy(m_params, database.trimmed());
 
     const QString staging = serverDb + QStringLiteral("_restoring");
     dropDatabase(m_conn, staging);

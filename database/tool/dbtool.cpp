@@ -392,6 +392,38 @@ int cmdPasswd(Context& ctx) {
     return ExitOk;
 }
 
+// A database on a server: the server keeps its pages whole; what is checked is that it is a
+// database of this system (marker, schema version) with every table and column of the schema.
+int checkOnServer(Context& ctx, const db::ConnectionParams& params) {
+    ctx.io.out << QStringLiteral("数据库 %1 (服务器 %2)").arg(params.database, params.server) << '\n';
+    QStringList problems;
+    try {
+        db::Connection connection;
+        connection.open(params);
+        for (const auto& [table, columns] : db::schemaShape().tables) {
+            try {
+                connection.query(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns.join(u','), table));
+            } catch (const Error& e) {
+                problems << QStringLiteral("表 %1: %2").arg(table, e.message());
+            }
+        }
+        if (problems.isEmpty())
+            ctx.io.out << QStringLiteral("  结构: 版本 %1,表和列齐全。").arg(db::schemaVersion(connection))
+                       << '\n';
+    } catch (const Error& e) {
+        problems << e.message();
+    }
+    if (problems.isEmpty()) {
+        ctx.io.out << QStringLiteral("结论: 完好。") << '\n';
+        return ExitOk;
+    }
+    for (const QString& p : problems)
+        ctx.io.out << QStringLiteral("  ") << p << '\n';
+    ctx.io.out << QStringLiteral("结论: 有问题。") << '\n';
+    return ExitFailed;
+}
+
 // integrity_check (with the engine's collation, which the sqlite3 shell lacks), application id and
 // schema, reported in plain words.
 int cmdCheck(Context& ctx) {
@@ -402,6 +434,8 @@ int cmdCheck(Context& ctx) {
         if (!QFileInfo(file).isFile())
             throw Error(QStringLiteral("对不起,文件不存在: %1").arg(file));
         shown = file;
+    } else if (db::isServerEngine(connectionParams(ctx))) {
+        return checkOnServer(ctx, connectionParams(ctx));
     } else {
         const db::ConnectionParams params = connectionParams(ctx);
         if (!db::loginAccepts(params.dataDir, params.password))

@@ -527,6 +527,9 @@ void TestDbTool::serverDatabase() {
     QCOMPARE(runTool(m_folder, {"demo", "--vehicles", "30"}).code, int(ExitRefused));
     QCOMPARE(runTool(m_folder, {"config", "show"}).out,
              QStringLiteral("DBServer=%1\nDBName=%2\nPWD=******\n").arg(server, name));
+    const Run check = runTool(m_folder, {"check"});
+    QCOMPARE(check.code, int(ExitOk));
+    QVERIFY2(check.out.contains("结论: 完好。"), qPrintable(check.out));
     // Changing the sa password needs the current one; a wrong one changes nothing.
     QCOMPARE(runTool(m_folder, {"config", "set", "--password-file", "-"}, "wrong\nother\n").code,
              int(ExitFailed));
@@ -574,7 +577,7 @@ void TestDbTool::serverBackupRestore() {
                       "--csv"})
                  .out,
              restored ? QString("dataname\nbefore\n") : QString("dataname\nbefore\nafter\n"));
-    const QStringList copies = QDir(m_folder + "/data").entryList({"*.before-restore-*.dump"});
+    const QStringList copies = QDir(m_folder + "/data").entryList({"*.before-restore-*.bak"});
     QCOMPARE(copies.size(), restored ? 1 : 0);
 }
 
