@@ -67,8 +67,10 @@ public:
     bool start() {
         if (m_port == 0)
             m_port = freePort();
+        // Without fsync (the machine does not crash under a test), but every commit is written
+        // before it returns: a test that stops the server at once loses nothing committed.
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                               "-c synchronous_commit=off -c full_page_writes=off")
+                                               "-c full_page_writes=off")
                                     .arg(m_port)
                                     .arg(socketDir());
         if (!runServerProgram(QStringLiteral("pg_ctl"),

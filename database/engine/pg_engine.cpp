@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace tarvo::db {
@@ -271,6 +272,85 @@ void PgCatalog::load() const {
     }
 }
 
+// Turns the rows of one statement's results (all at once, or one result per row) into a
+// ResultSet of the embedded engine's types; the first result gives the columns.
+class RowReader {
+public:
+    explicit RowReader(Oid dateTimeOid)
+        : m_dateTimeOid(dateTimeOid) {}
+
+    bool started() const { return m_builder.has_value(); }
+
+    // names: the columns' names as the system spells them (empty: as the server gives them).
+    void start(const PGresult* r, const QStringList& names) {
+        const int columns = PQnfields(r);
+        QStringList shown;
+        m_types.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            shown << (c < names.size() ? names[c] : QString::fromUtf8(PQfname(r, c)));
+            m_types[size_t(c)] = PQftype(r, c);
+        }
+        m_builder.emplace(shown);
+    }
+
+    // The rows of r; *changes receives the rows a statement wrote (none for a query).
+    void add(const PGresult* r, qint64* changes) {
+        ResultSetBuilder& b = *m_builder;
+        const int rows = PQntuples(r);
+        const int columns = int(m_types.size());
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(r, row, c)) {
+                    b.addNull();
+                    continue;
+                }
+                const char* p = PQgetvalue(r, row, c);
+                const Oid type = m_types[size_t(c)];
+                switch (type) {
+                case kInt2Oid:
+                case kInt4Oid:
+                case kInt8Oid:
+                    b.addInteger(std::strtoll(p, nullptr, 10));
+                    break;
+                case kFloat4Oid:
+                case kFloat8Oid:
+                case kNumericOid:
+                    b.addReal(std::strtod(p, nullptr));
+                    break;
+                case kBoolOid:
+                    b.addInteger(p[0] == 't' ? 1 : 0);
+                    break;
+                case kByteaOid: {
+                    size_t length = 0;
+                    unsigned char* bytes =
+                        PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &length);
+                    b.addBytes(bytes, qsizetype(length));
+                    PQfreemem(bytes);
+                    break;
+                }
+                default:
+                    b.addText(p, PQgetlength(r, row, c),
+                              type == m_dateTimeOid && type != 0 ? Value::Type::DateTime : Value::Type::Text);
+                    break;
+                }
+            }
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (changes && status != PGRES_SINGLE_TUPLE) {
+            *changes = QByteArray(PQcmdStatus(const_cast<PGresult*>(r))).startsWith("SELECT")
+                           ? 0
+                           : QByteArray(PQcmdTuples(const_cast<PGresult*>(r))).toLongLong();
+        }
+    }
+
+    ResultSet finish() { return m_builder->finish(); }
+
+private:
+    Oid m_dateTimeOid;
+    std::vector<Oid> m_types;
+    std::optional<ResultSetBuilder> m_builder;
+};
+
 PgSession::PgSession(const ConnectionParams& params)
     : m_params(params)
     , m_database(serverDatabaseName(params.database))
@@ -462,15 +542,63 @@ ResultSet PgSession::run(const QString& sql, const ParamSource& params, qint64* 
         values[size_t(i)] = texts[size_t(i)].constData();
         lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
-    PGresult* r = PQexecParams(m_conn, tr.sql.toUtf8().constData(), n, types.data(), values.data(),
-                               lengths.data(), formats.data(), 0);
     static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|drop|alter)\b)"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(tr.sql).hasMatch()) {
         m_catalog->clear();
     }
+    // Rows are read one by one as the server sends them: the ResultSet grows while the server
+    // still sorts and sends, and libpq never holds the whole result beside it.
+    if (!PQsendQueryParams(m_conn, tr.sql.toUtf8().constData(), n, types.data(), values.data(),
+                           lengths.data(), formats.data(), 0)) {
+        throw Error(QStringLiteral("与数据库服务器的连接已断开: %1")
+                        .arg(QString::fromUtf8(PQerrorMessage(m_conn)).simplified()),
+                    sql);
+    }
+    PQsetSingleRowMode(m_conn);
+    RowReader reader(m_dateTimeOid);
+    PGresult* failed = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        const bool rows =
+            status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+        if (rows && !failed) {
+            if (!reader.started()) {
+                reader.start(r, columnNames(r, sql));
+            }
+            reader.add(r, changes);
+        }
+        if (!rows && !failed) {
+            failed = r; // the rest of the results are read before the error is told
+        } else {
+            PQclear(r);
+        }
+    }
+    if (failed) {
+        fail(failed, sql, tr.sql);
+    }
+    if (!reader.started()) {
+        throw Error(QStringLiteral("与数据库服务器的连接已断开: %1")
+                        .arg(QString::fromUtf8(PQerrorMessage(m_conn)).simplified()),
+                    sql);
+    }
+    return reader.finish();
+}
+
+// Column names as the system spells them: the select list's names, else the statement's or the
+// schema's spelling of what the server gives (folded to lower case).
+QStringList PgSession::columnNames(const PGresult* r, const QString& sql) const {
+    const int columns = PQnfields(r);
+    const QStringList listed = selectListNames(sql);
+    if (listed.size() == columns) {
+        return listed;
+    }
     const QHash<QString, QString> spellings = spellingsOf(sql);
-    return read(r, sql, changes, &spellings, tr.sql);
+    QStringList names;
+    for (int c = 0; c < columns; ++c) {
+        names << spelledName(QString::fromUtf8(PQfname(r, c)), spellings);
+    }
+    return names;
 }
 
 ResultSet PgSession::exec(const QString& sql) {
@@ -493,65 +621,16 @@ ResultSet PgSession::exec(const QString& sql, const QStringList& params) {
                 sql, nullptr);
 }
 
-ResultSet PgSession::read(PGresult* r, const QString& sql, qint64* changes,
-                          const QHash<QString, QString>* spellings, const QString& translated) {
+ResultSet PgSession::read(PGresult* r, const QString& sql, qint64* changes) {
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        fail(r, sql, translated);
+        fail(r, sql, sql);
     }
     ResultHolder holder{r};
-    if (changes) { // rows written; a query changes none
-        *changes =
-            QByteArray(PQcmdStatus(r)).startsWith("SELECT") ? 0 : QByteArray(PQcmdTuples(r)).toLongLong();
-    }
-    const int columns = PQnfields(r);
-    QStringList names;
-    const QStringList listed = spellings ? selectListNames(sql) : QStringList();
-    std::vector<Oid> types(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        const QString name = QString::fromUtf8(PQfname(r, c));
-        names << (listed.size() == columns ? listed[c] : spellings ? spelledName(name, *spellings) : name);
-        types[size_t(c)] = PQftype(r, c);
-    }
-    ResultSetBuilder b(names);
-    const int rows = PQntuples(r);
-    for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(r, row, c)) {
-                b.addNull();
-                continue;
-            }
-            const char* p = PQgetvalue(r, row, c);
-            const Oid type = types[size_t(c)];
-            switch (type) {
-            case kInt2Oid:
-            case kInt4Oid:
-            case kInt8Oid:
-                b.addInteger(std::strtoll(p, nullptr, 10));
-                break;
-            case kFloat4Oid:
-            case kFloat8Oid:
-            case kNumericOid:
-                b.addReal(std::strtod(p, nullptr));
-                break;
-            case kBoolOid:
-                b.addInteger(p[0] == 't' ? 1 : 0);
-                break;
-            case kByteaOid: {
-                size_t length = 0;
-                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &length);
-                b.addBytes(bytes, qsizetype(length));
-                PQfreemem(bytes);
-                break;
-            }
-            default:
-                b.addText(p, PQgetlength(r, row, c),
-                          type == m_dateTimeOid && type != 0 ? Value::Type::DateTime : Value::Type::Text);
-                break;
-            }
-        }
-    }
-    return b.finish();
+    RowReader reader(m_dateTimeOid);
+    reader.start(r, {});
+    reader.add(r, changes);
+    return reader.finish();
 }
 
 void PgSession::begin(int depth) {

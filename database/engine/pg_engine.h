@@ -85,8 +85,8 @@ public:
     ConnectionParams paramsFor(const QString& database) const;
 
 private:
-    ResultSet read(pg_result* result, const QString& sql, qint64* changes,
-                   const QHash<QString, QString>* spellings = nullptr, const QString& translated = {});
+    ResultSet read(pg_result* result, const QString& sql, qint64* changes);
+    QStringList columnNames(const pg_result* result, const QString& sql) const;
     void checkConnection(const QString& sql);
     [[noreturn]] void fail(pg_result* result, const QString& sql, const QString& translated);
 
