@@ -167,10 +167,11 @@ void PrivateServer::initialise(const QString& saPassword, const QString& listen)
     giveToServerUser(secret.path(), user);
     giveToServerUser(passwordFile, user);
 
-    const Command command = serverCommand(
-        initdb, {QStringLiteral("--pgdata=") + m_files.cluster, QStringLiteral("--username=sa"),
-                 QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                 QStringLiteral("--auth=scram-sha-256"), QStringLiteral("--pwfile=") + passwordFile});
+    const Command command =
+        serverCommand(initdb, {QStringLiteral("--pgdata=") + m_files.cluster, QStringLiteral("--username=sa"),
+                               QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C"),
+                               QStringLiteral("--lc-ctype=C.UTF-8"), QStringLiteral("--auth=scram-sha-256"),
+                               QStringLiteral("--pwfile=") + passwordFile});
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(data);

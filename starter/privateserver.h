@@ -43,9 +43,10 @@ public:
 
     // Whether data/pgdata holds a cluster.
     bool isInitialised() const;
-    // Makes the cluster: UTF-8, its superuser sa with that password (PostgreSQL takes no empty
-    // one), password logins only, no Unix socket, listening on `listen` (listen_addresses).
-    // Throws tarvo::Error with initdb's own words when it fails, or when a cluster is there.
+    // Makes the cluster: UTF-8 (byte order, Unicode character classes), its superuser sa with that password
+    // (PostgreSQL takes no empty one), password logins only, no Unix socket, listening on `listen`
+    // (listen_addresses). Throws tarvo::Error with initdb's own words when it fails, or when a cluster is
+    // there.
     void initialise(const QString& saPassword, const QString& listen = QStringLiteral("localhost")) const;
     // Rewrites the addresses the server listens on (takes effect at its next start).
     void setListenAddresses(const QString& listen) const;
