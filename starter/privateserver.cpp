@@ -233,7 +233,9 @@ bool PrivateServer::start(int port) const {
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setWorkingDirectory(QFileInfo(m_files.binn).isDir() ? m_files.binn : m_files.program);
+    // From the starter's folder; the server user of root could not enter it, so there from the cluster.
+    process.setWorkingDirectory(runningAsRoot() || !QFileInfo(m_files.binn).isDir() ? m_files.cluster
+                                                                                    : m_files.binn);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(m_files.log, QIODevice::Append);
     process.setStandardErrorFile(m_files.log, QIODevice::Append);
