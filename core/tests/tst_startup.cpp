@@ -13,6 +13,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/testmode.h"
+#include "testsupport/loopbackport.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -258,6 +259,12 @@ void TestStartup::checkConnectFailures_data() {
     QTest::newRow("damaged body") << encodeSysText("DBServer=(local)\r\nDBName=CLGL\r\nPWD=\r\n").mid(3)
                                   << "打开数据库失败!" << 1;
     QTest::newRow("unreadable file") << QByteArray("/") << "其它错误!" << 2;
+    // A private server that did not start: nothing listens on the port of Sys.dll.
+    QTest::newRow("server not running")
+        << encodeSysText(QStringLiteral("DBServer=127.0.0.1:%1\r\nDBName=CLGL\r\nPWD=pw\r\n")
+                             .arg(tarvo::test::unusedLoopbackPort())
+                             .toUtf8())
+        << "打开数据库失败!" << 1;
 }
 
 void TestStartup::checkConnectFailures() {
