@@ -6,11 +6,13 @@
 #include "database/procedures/procedures.h"
 #include "database/schema/schema.h"
 #include "database/tool/output.h"
+#include "database/tool/quillet.h"
 #include "platform/text/error.h"
 #include "platform/text/paramfile.h"
 #include "platform/text/password.h"
 #include "platform/text/privatefiles.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,10 +30,21 @@ namespace tarvo::dbtool {
 
 namespace {
 
-const QStringList kValueOptions = {
-    "--dir",      "--name",          "--admin-password", "--admin-password-file",
-    "--password", "--password-file", "--old-password",   "--server",
-    "--db",       "--xls",           "--vehicles",       "--seed"};
+const QStringList kValueOptions = {"--dir",
+                                   "--name",
+                                   "--admin-password",
+                                   "--admin-password-file",
+                                   "--password",
+                                   "--password-file",
+                                   "--old-password",
+                                   "--server",
+                                   "--db",
+                                   "--xls",
+                                   "--vehicles",
+                                   "--seed",
+                                   "--port",
+                                   "--listen",
+                                   "--from"};
 const QStringList kFlags = {"--csv", "--help", "-h"};
 
 struct UsageError {
@@ -534,6 +547,41 @@ int cmdDemo(Context& ctx) {
     return ExitOk;
 }
 
+int cmdQuillet(Context& ctx) {
+    const QString sub = ctx.line.positional.value(1);
+    if (sub == u"remove") {
+        allowOnly(ctx.line, {}, 1);
+        return removeQuillet(ctx.folder, ctx.io);
+    }
+    if (sub != u"install")
+        throw UsageError{QStringLiteral("quillet 后面应为 install 或 remove")};
+    allowOnly(ctx.line,
+              {"--port", "--db", "--password", "--password-file", "--admin-password", "--admin-password-file",
+               "--listen", "--from"},
+              1);
+    QuilletInstall install;
+    install.folder = ctx.folder;
+    install.quilletFile = QFileInfo(ctx.line.value("--from", QCoreApplication::applicationDirPath() +
+                                                                 QStringLiteral("/quillet-dist/Quillet")))
+                              .absoluteFilePath();
+    install.port = intOption(ctx.line, "--port", DefaultPrivatePort, 1);
+    if (install.port > 65535)
+        throw UsageError{QStringLiteral("端口应在 1 到 65535 之间")};
+    install.database = ctx.line.value("--db", QStringLiteral("CLGL")).trimmed();
+    if (!db::isPlainDatabaseName(install.database) ||
+        install.database.compare(u"master", Qt::CaseInsensitive) == 0)
+        throw UsageError{
+            QStringLiteral("数据库名 '%1' 必须是一个普通标识符(字母、数字、下划线)").arg(install.database)};
+    install.saPassword =
+        passwordOption(ctx, QStringLiteral("--password")).trimmed(); // as the dialog writes it
+    if (install.saPassword.isEmpty())
+        throw UsageError{
+            QStringLiteral("需要 sa 的密码 (--password-file FILE): PostgreSQL 不接受空密码登录")};
+    install.adminPassword = passwordOption(ctx, QStringLiteral("--admin-password"));
+    install.listen = ctx.line.value("--listen");
+    return installQuillet(install, ctx.io);
+}
+
 } // namespace
 
 QString usage() {
@@ -559,6 +607,13 @@ QString usage() {
         "  passwd CODE           设置用户 CODE 的登录密码(从标准输入读一行)\n"
         "  demo [--vehicles N] [--seed S]\n"
         "        向空数据库装入演示车队(默认 200 辆,种子 1)\n"
+        "  quillet install [--port 15432] [--db CLGL] --password-file FILE [--admin-password-file FILE]\n"
+        "                  [--listen ADDRESSES] [--from QUILLET]\n"
+        "        把 Quillet 装入 data/binn/, 在 data/pgdata 建立私有的 PostgreSQL 数据库集群并启动服务器,\n"
+        "        用 init --server 建立数据库, Sys.dll 指向 127.0.0.1:PORT。--listen '*' 让其他工作站连接;\n"
+        "        已有的集群和数据库原样沿用\n"
+        "  quillet remove        结束 Quillet 和服务器, 删除 data/binn/Quillet 及其自动启动项,\n"
+        "        Sys.dll 改回 (local); data/pgdata 原样保留\n"
         "\n"
         "所有命令都接受 --dir FOLDER: 程序目录(默认为 tarvo-db 所在目录)。\n"
         "\n"
@@ -589,6 +644,7 @@ int run(const QStringList& arguments, const QString& programDir, Streams io) {
             {"init", cmdInit},       {"sql", cmdSql},       {"backup", cmdBackup},
             {"restore", cmdRestore}, {"config", cmdConfig}, {"passwd", cmdPasswd},
             {"demo", cmdDemo},       {"check", cmdCheck},   {"safety-copies", cmdSafetyCopies},
+            {"quillet", cmdQuillet},
         };
         const Handler handler = handlers.value(command);
         if (!handler)
