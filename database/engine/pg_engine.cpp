@@ -99,6 +99,7 @@ PGconn* connectServer(const ConnectionParams& p, const QString& serverDb) {
                           "keepalives_idle",
                           "keepalives_interval",
                           "keepalives_count",
+                          "tcp_user_timeout",
                           nullptr};
     const char* values[] = {host.constData(),
                             port.constData(),
@@ -112,6 +113,7 @@ PGconn* connectServer(const ConnectionParams& p, const QString& serverDb) {
                             "10",
                             "5",
                             "3",
+                            "30000",
                             nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -604,21 +606,6 @@ QStringList PgSession::columnNames(const PGresult* r, const QString& sql) const 
 ResultSet PgSession::exec(const QString& sql) {
     checkConnection(sql);
     return read(PQexec(m_conn, sql.toUtf8().constData()), sql, nullptr);
-}
-
-ResultSet PgSession::exec(const QString& sql, const QStringList& params) {
-    checkConnection(sql);
-    std::vector<QByteArray> texts;
-    std::vector<const char*> values;
-    for (const QString& p : params) {
-        texts.push_back(p.toUtf8());
-    }
-    for (int i = 0; i < params.size(); ++i) {
-        values.push_back(params[i].isNull() ? nullptr : texts[size_t(i)].constData());
-    }
-    return read(PQexecParams(m_conn, sql.toUtf8().constData(), int(params.size()), nullptr, values.data(),
-                             nullptr, nullptr, 0),
-                sql, nullptr);
 }
 
 ResultSet PgSession::read(PGresult* r, const QString& sql, qint64* changes) {

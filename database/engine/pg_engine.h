@@ -67,8 +67,6 @@ public:
     ResultSet run(const QString& sql, const ParamSource& params, qint64* changes);
     // Runs a statement of the engine itself (no translation, no parameters); throws tarvo::Error.
     ResultSet exec(const QString& sql);
-    // The same with parameters given as text (NULL for a null QString).
-    ResultSet exec(const QString& sql, const QStringList& params);
 
     void begin(int depth);
     void commit(int depth);

@@ -593,6 +593,8 @@ QString usage() {
         "        在程序目录的 data/ 下建立数据库(不覆盖已有的数据库),写入 Sys.dll。\n"
         "        sa 密码和 Admin 的密码各从 FILE 的第一行读(FILE 为 - 时从标准输入读一行);\n"
         "        同一安装的第二个数据库须给出已有的 sa 密码\n"
+        "  init --server HOST[:PORT] --db NAME --password-file FILE [--admin-password-file FILE]\n"
+        "        在 PostgreSQL 服务器上建立数据库(以 sa 登录,sa 须为超级用户),写入 Sys.dll\n"
         "  sql \"T-SQL\" [--csv | --xls FILE]\n"
         "        执行一条语句并打印结果(表格;--csv 逗号分隔;--xls 写入 Excel 文件)\n"
         "        以 - 开头的语句(如 -- 注释)写在 -- 之后: tarvo-db sql -- \"-- 注释 ...\"\n"
