@@ -58,20 +58,20 @@ QString scalar(PGconn* c, const QString& sql) {
     return PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
 }
 
-QString literal(PGconn* c, const QString& text) {
+QString escaped(PGconn* c, const QString& text, char* (*escape)(PGconn*, const char*, size_t)) {
     const QByteArray u = text.toUtf8();
-    char* q = PQescapeLiteral(c, u.constData(), size_t(u.size()));
+    char* q = escape(c, u.constData(), size_t(u.size()));
     const QString out = QString::fromUtf8(q);
     PQfreemem(q);
     return out;
 }
 
+QString literal(PGconn* c, const QString& text) {
+    return escaped(c, text, PQescapeLiteral);
+}
+
 QString identifier(PGconn* c, const QString& name) {
-    const QByteArray u = name.toUtf8();
-    char* q = PQescapeIdentifier(c, u.constData(), size_t(u.size()));
-    const QString out = QString::fromUtf8(q);
-    PQfreemem(q);
-    return out;
+    return escaped(c, name, PQescapeIdentifier);
 }
 
 bool databaseExists(PGconn* master, const QString& serverDb) {

@@ -405,6 +405,18 @@ int cmdPasswd(Context& ctx) {
     return ExitOk;
 }
 
+// The end of a check: "完好" when nothing was found, else each problem and the conclusion.
+int verdict(Context& ctx, const QStringList& problems, const QString& conclusion) {
+    if (problems.isEmpty()) {
+        ctx.io.out << QStringLiteral("结论: 完好。") << '\n';
+        return ExitOk;
+    }
+    for (const QString& p : problems)
+        ctx.io.out << QStringLiteral("  ") << p << '\n';
+    ctx.io.out << conclusion << '\n';
+    return ExitFailed;
+}
+
 // A database on a server: the server keeps its pages whole; what is checked is that it is a
 // database of this system (marker, schema version) with every table and column of the schema.
 int checkOnServer(Context& ctx, const db::ConnectionParams& params) {
@@ -427,14 +439,7 @@ int checkOnServer(Context& ctx, const db::ConnectionParams& params) {
     } catch (const Error& e) {
         problems << e.message();
     }
-    if (problems.isEmpty()) {
-        ctx.io.out << QStringLiteral("结论: 完好。") << '\n';
-        return ExitOk;
-    }
-    for (const QString& p : problems)
-        ctx.io.out << QStringLiteral("  ") << p << '\n';
-    ctx.io.out << QStringLiteral("结论: 有问题。") << '\n';
-    return ExitFailed;
+    return verdict(ctx, problems, QStringLiteral("结论: 有问题。"));
 }
 
 // integrity_check (with the engine's collation, which the sqlite3 shell lacks), application id and
@@ -494,16 +499,10 @@ int cmdCheck(Context& ctx) {
             }
         }
     }
-    if (problems.isEmpty()) {
-        ctx.io.out << QStringLiteral("结论: 完好。") << '\n';
-        return ExitOk;
-    }
-    for (const QString& p : problems)
-        ctx.io.out << QStringLiteral("  ") << p << '\n';
-    ctx.io.out << QStringLiteral("结论: 有问题。请不要再向其中写入数据;用 tarvo-db restore 从最近的好备份恢复"
-                                 "(tarvo-db safety-copies 列出恢复前自动保存的副本)。")
-               << '\n';
-    return ExitFailed;
+    return verdict(
+        ctx, problems,
+        QStringLiteral("结论: 有问题。请不要再向其中写入数据;用 tarvo-db restore 从最近的好备份恢复"
+                       "(tarvo-db safety-copies 列出恢复前自动保存的副本)。"));
 }
 
 int cmdSafetyCopies(Context& ctx) {
