@@ -35,19 +35,6 @@ struct Fleet {
     QList<double> dueUs;
 };
 
-// Microseconds per call over one round of calls.
-double timeCalls(db::Connection& conn, int days, int calls, int expected) {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < calls; ++i) {
-        const int result =
-            conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
-        if (result != expected)
-            throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
-    }
-    return double(t.nsecsElapsed()) / 1000.0 / calls;
-}
-
 QString queryPlan(db::Connection& conn) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db::sqliteHandle(conn), "EXPLAIN QUERY PLAN SELECT 1 FROM tblcar WHERE nsdt<? LIMIT 1",
@@ -81,14 +68,14 @@ int main(int argc, char** argv) {
         for (Fleet& fleet : fleets) {
             bench::openDemoFleet(*fleet.conn, dir, QStringLiteral("CARDQ%1").arg(fleet.vehicles),
                                  fleet.vehicles, 20240510u, out);
-            timeCalls(*fleet.conn, 30, 100, 1); // warm the page cache
+            bench::timeCalls(*fleet.conn, 30, 100, 1); // warm the page cache
         }
         // Round by round, both fleets in turn, so that a change of the machine's load falls on both.
         // The demo spreads due dates from 60 days overdue to a year ahead.
         for (int round = 0; round < 5; ++round) {
             for (Fleet& fleet : fleets) {
-                fleet.nothingDueUs.append(timeCalls(*fleet.conn, -61, calls, 0));
-                fleet.dueUs.append(timeCalls(*fleet.conn, 30, calls, 1));
+                fleet.nothingDueUs.append(bench::timeCalls(*fleet.conn, -61, calls, 0));
+                fleet.dueUs.append(bench::timeCalls(*fleet.conn, 30, calls, 1));
             }
         }
         for (const Fleet& fleet : fleets) {

@@ -4,6 +4,7 @@
 #include "database/engine/sqlite_engine.h"
 #include "database/schema/schema.h"
 #include "database/tool/dbtool.h"
+#include "platform/text/error.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -26,6 +27,18 @@ void openDemoFleet(db::Connection& connection, const QString& dir, const QString
     db::seedDatabase(connection, {});
     dbtool::generateDemoFleet(connection, vehicles, seed);
     out << "  done in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+}
+
+double timeCalls(db::Connection& conn, int days, int calls, int expected) {
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < calls; ++i) {
+        const int result =
+            conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
+        if (result != expected)
+            throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
+    }
+    return double(t.nsecsElapsed()) / 1000.0 / calls;
 }
 
 } // namespace tarvo::bench

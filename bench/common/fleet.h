@@ -19,4 +19,8 @@ namespace tarvo::bench {
 void openDemoFleet(db::Connection& connection, const QString& dir, const QString& name, int vehicles,
                    quint32 seed, QTextStream& out);
 
+// Microseconds per call of the due check provcheck_cardq with the horizon `days`, over `calls`
+// calls; throws tarvo::Error when a call returns anything but `expected`.
+double timeCalls(db::Connection& conn, int days, int calls, int expected);
+
 } // namespace tarvo::bench

@@ -139,18 +139,6 @@ qint64 rawList(PGconn* pg, const QString& sql, qint64* rows) {
     return t.nsecsElapsed();
 }
 
-double timeCalls(db::Connection& conn, int days, int calls, int expected) {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < calls; ++i) {
-        const int result =
-            conn.callProcedure(QStringLiteral("provcheck_cardq"), {{"@num", days}}).returnValue;
-        if (result != expected)
-            throw Error(QStringLiteral("provcheck_cardq %1 returned %2").arg(days).arg(result));
-    }
-    return double(t.nsecsElapsed()) / 1000.0 / calls;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -215,11 +203,11 @@ int main(int argc, char** argv) {
             << listRatio << " (target <= 1.3)" << Qt::endl;
 
         for (Fleet* fleet : {&small, &large})
-            timeCalls(fleet->conn, 30, 50, 1); // warm
+            bench::timeCalls(fleet->conn, 30, 50, 1); // warm
         for (int round = 0; round < rounds; ++round) {
             for (Fleet* fleet : {&small, &large}) {
-                fleet->nothingDueUs << timeCalls(fleet->conn, -61, calls, 0);
-                fleet->dueUs << timeCalls(fleet->conn, 30, calls, 1);
+                fleet->nothingDueUs << bench::timeCalls(fleet->conn, -61, calls, 0);
+                fleet->dueUs << bench::timeCalls(fleet->conn, 30, calls, 1);
             }
         }
         for (const Fleet* fleet : {&small, &large})

@@ -5,6 +5,7 @@
 #include "platform/text/paramfile.h"
 #include "testsupport/files.h"
 #include "testsupport/testengine.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +20,10 @@
 
 using namespace tarvo;
 using namespace tarvo::dbtool;
+using tarvo::dbtool::toolrun::Run;
+using tarvo::dbtool::toolrun::runTool;
 
 namespace {
-
-struct Run {
-    int code = 0;
-    QString out;
-    QString err;
-};
 
 void writeText(const QString& path, const QByteArray& bytes) {
     tarvo::test::writeFile(path, bytes);
@@ -34,16 +31,6 @@ void writeText(const QString& path, const QByteArray& bytes) {
 
 QByteArray readFile(const QString& path) {
     return tarvo::test::readFile(path);
-}
-
-Run runTool(const QString& folder, const QStringList& arguments, const QString& input = {}) {
-    Run r;
-    QString in = input;
-    QTextStream out(&r.out), err(&r.err), inStream(&in);
-    r.code = run(arguments, folder, Streams{out, err, inStream});
-    out.flush();
-    err.flush();
-    return r;
 }
 
 } // namespace

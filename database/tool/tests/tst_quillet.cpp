@@ -7,6 +7,7 @@
 #include "testsupport/files.h"
 #include "testsupport/loopbackport.h"
 #include "testsupport/serverfolder.h"
+#include "toolrun.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -18,20 +19,10 @@ using namespace tarvo::dbtool;
 
 namespace {
 
-struct Run {
-    int code = 0;
-    QString out;
-    QString err;
-};
+using tarvo::dbtool::toolrun::Run;
 
 Run runTool(const QString& folder, const QStringList& arguments) {
-    Run r;
-    QString in;
-    QTextStream out(&r.out), err(&r.err), inStream(&in);
-    r.code = run(arguments + QStringList{"--dir", folder}, folder, Streams{out, err, inStream});
-    out.flush();
-    err.flush();
-    return r;
+    return tarvo::dbtool::toolrun::runTool(folder, arguments + QStringList{"--dir", folder});
 }
 
 SysParams sysParams(const QString& folder) {
